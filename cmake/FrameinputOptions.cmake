@@ -1,0 +1,22 @@
+# Compiler settings for the project's own code.
+
+# Warnings as errors on our code only; third-party code built beside it keeps its own flags.
+function(frameinput_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /WX)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  endif()
+endfunction()
+
+if(FRAMEINPUT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The hold-time and double-click sums must be rounded to 32-bit floats before they are compared;
+# x87 code keeps them in extended precision.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$" AND NOT MSVC)
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()

@@ -1,0 +1,131 @@
+/*
+ * frameinput scripted platform: the control interface.
+ *
+ * Link frameinput::scripted instead of frameinput::frameinput and every platform call the library
+ * makes (the DirectInput calls, the performance counter, the memory for its objects) is answered
+ * by a deterministic stand-in that this header drives. A host uses it to test its own input
+ * handling: set the keys and buttons, move the mouse, advance the virtual counter, call Update and
+ * check what its callbacks received.
+ *
+ *     FiScriptedReset();
+ *     CreateInputSystem(instance, &system);
+ *     system->CreateKeyboard(&keyboard);
+ *     keyboard->Acquire();
+ *     FiScriptedSetKey(0x1E, 0x80);           // A goes down
+ *     FiScriptedAdvanceSeconds(1.0 / 60);     // one frame passes
+ *     keyboard->Update(NULL);                 // the pressed callback receives 0x1E
+ *
+ * The state is process-wide: the scripted platform stands for the one machine's keyboard and
+ * mouse, so every keyboard reads the same key states and every mouse the same buttons and motion.
+ * Nothing here is thread-safe; drive it from the thread that calls the library.
+ */
+#ifndef FRAMEINPUT_SCRIPTED_H
+#define FRAMEINPUT_SCRIPTED_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "frameinput.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Counts per second of the virtual performance counter. The counter starts at 0 when the library
+   is loaded and moves only when told to. */
+#define FI_SCRIPTED_COUNTER_FREQUENCY 10000000
+
+FRAMEINPUT_API int64_t FiScriptedGetCounter(void);
+/* May go backwards: the next reading then gives a negative interval. */
+FRAMEINPUT_API void FiScriptedSetCounter(int64_t value);
+FRAMEINPUT_API void FiScriptedAdvanceCounter(int64_t counts);
+/* Advances by llround(seconds * FI_SCRIPTED_COUNTER_FREQUENCY) counts. */
+FRAMEINPUT_API void FiScriptedAdvanceSeconds(double seconds);
+
+typedef enum FiScriptedCall {
+    FI_CALL_DIRECTINPUT8CREATE = 0,
+    FI_CALL_CREATEDEVICE = 1,
+    FI_CALL_SETDATAFORMAT = 2,
+    FI_CALL_SETCOOPERATIVELEVEL = 3,
+    FI_CALL_ACQUIRE = 4,
+    FI_CALL_GETDEVICESTATE = 5,
+    FI_CALL_UNACQUIRE = 6,
+    FI_CALL_DEVICE_RELEASE = 7,
+    FI_CALL_DIRECTINPUT_RELEASE = 8
+} FiScriptedCall;
+
+typedef enum FiScriptedDevice {
+    FI_DEVICE_NONE = 0,
+    FI_DEVICE_KEYBOARD = 1,
+    FI_DEVICE_MOUSE = 2
+} FiScriptedDevice;
+
+/* Every call answers S_OK until told otherwise. A result set here is answered by every later call
+   of that kind on devices of that kind until it is set again; the two DirectInput-object calls
+   (DIRECTINPUT8CREATE, DIRECTINPUT_RELEASE) take FI_DEVICE_NONE, and FI_DEVICE_NONE given for a
+   device call sets it for both kinds. A failing call changes nothing: a failed create makes no
+   object, a failed read writes nothing into the caller's record. The two Release calls answer the
+   result set for them but always give the object back (nothing is left alive by a release).
+   A call or device value outside its enumeration is ignored. */
+FRAMEINPUT_API void FiScriptedSetResult(FiScriptedCall call, FiScriptedDevice device,
+                                        HRESULT result);
+/* Answered once, by the next call of that kind on a device of that kind; then the result set
+   above applies again. Several queue up in order. FI_DEVICE_NONE given for a device call is
+   answered by the next such call on either kind. */
+FRAMEINPUT_API void FiScriptedAnswerNext(FiScriptedCall call, FiScriptedDevice device,
+                                         HRESULT result);
+
+/* What successful reads return. Bytes are stored and returned raw (0x80 = down). */
+FRAMEINPUT_API void FiScriptedSetKeyboard(const uint8_t keys[256]);
+FRAMEINPUT_API void FiScriptedSetKey(uint8_t code, uint8_t state);
+FRAMEINPUT_API void FiScriptedSetMouseButtons(const uint8_t buttons[4]);
+FRAMEINPUT_API void FiScriptedSetMouseButton(int button, uint8_t state); /* 0..3; others ignored */
+/* Adds to the motion that the next successful mouse read returns; that read clears it. The sums
+   wrap as 32-bit two's complement values, like the record that carries them. */
+FRAMEINPUT_API void FiScriptedMoveMouse(int32_t dx, int32_t dy, int32_t dz);
+
+/* The next `count` allocations of library objects (input systems, keyboards, mice) yield nothing.
+   A count of 0 or less cancels any that are still pending. */
+FRAMEINPUT_API void FiScriptedFailAllocations(int count);
+
+typedef struct FiScriptedRecord {
+    FiScriptedCall call;
+    FiScriptedDevice device; /* kind of the device concerned (for CREATEDEVICE: the kind its
+                                identifier names; for SETDATAFORMAT: the kind of the device), or
+                                FI_DEVICE_NONE */
+    uint32_t instance;       /* serial of the object the call concerns: for DIRECTINPUT8CREATE
+                                and CREATEDEVICE the new object, for the device calls the device,
+                                for DIRECTINPUT_RELEASE the DirectInput object; objects
+                                and devices are numbered apart, each from 1 in creation order
+                                over the process's life (for a failed create: 0) */
+    void *handle;            /* HINSTANCE for DIRECTINPUT8CREATE, HWND for SETCOOPERATIVELEVEL */
+    uint32_t value;          /* version for DIRECTINPUT8CREATE, flags for SETCOOPERATIVELEVEL,
+                                size for GETDEVICESTATE, format kind (FiScriptedDevice) for
+                                SETDATAFORMAT; otherwise 0 */
+    HRESULT result;          /* what the call answered */
+} FiScriptedRecord;
+
+/* The log of platform calls, oldest first. It holds the first FI_SCRIPTED_LOG_CAPACITY records
+   since it was last cleared; later calls are counted by FiScriptedLogDropped but not kept, so that
+   recording never allocates inside Update. */
+#define FI_SCRIPTED_LOG_CAPACITY 65536
+FRAMEINPUT_API size_t FiScriptedLogSize(void);
+FRAMEINPUT_API int FiScriptedLogAt(size_t index,
+                                   FiScriptedRecord *record); /* 1 and fills it if index < size */
+FRAMEINPUT_API void FiScriptedClearLog(void);
+FRAMEINPUT_API size_t FiScriptedLogDropped(void); /* calls not kept since the last clear */
+
+FRAMEINPUT_API int FiScriptedLiveDirectInputs(void); /* DirectInput objects not yet released */
+FRAMEINPUT_API int FiScriptedLiveDevices(FiScriptedDevice kind); /* devices of that kind not yet
+                                                                    released; FI_DEVICE_NONE
+                                                                    counts both kinds */
+
+/* Back to the start: every result S_OK, all keys and buttons up, no motion, allocations succeed,
+   log empty. Live objects, serials and the counter are left as they are. */
+FRAMEINPUT_API void FiScriptedReset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* FRAMEINPUT_SCRIPTED_H */

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs every test of the project on a fresh Debian 12 machine: installs what is missing, builds,
+# and runs the suite plainly and under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# platform suites.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
+    libbenchmark-dev
+
+jobs=$(nproc)
+build_and_test() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" --parallel "$jobs"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+}
+
+echo "== suite"
+build_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    build_and_test build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DFRAMEINPUT_SANITIZE=ON \
+    -DFRAMEINPUT_BUILD_BENCH=OFF
+
+echo "== benchmark smoke run"
+build/ci/bench/frameinput_bench --benchmark_min_time=0.01 >/dev/null
+
+# Platform suites, each starting and stopping what it needs.
+for stage in scripts/stages/*.sh; do
+    [ -e "$stage" ] || continue
+    echo "== $(basename "$stage" .sh)"
+    bash "$stage"
+done
+echo "all tests passed"

@@ -1,0 +1,12 @@
+// What the scripted platform offers the library's own tests beyond its public control interface.
+#pragma once
+
+#include <cstdint>
+
+namespace frameinput::scripted {
+
+// What the frequency query answers from now on. The library's two clocks read it once, at load,
+// so this reaches only clocks constructed later.
+void SetCounterFrequency(int64_t frequency);
+
+} // namespace frameinput::scripted
