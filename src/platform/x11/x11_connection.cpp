@@ -203,6 +203,13 @@ void CConnection::Drain() {
         Dispatch(event);
         std::free(event);
     }
+    // Judged on where focus ended: a keyboard grab on the focused window itself sends a
+    // FocusOut and a FocusIn in a row.
+    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+        if (device->focusAway && device->acquired && (device->flags & kForeground) != 0) {
+            device->lost = true;
+        }
+    }
     Broken();
 }
 
@@ -211,9 +218,11 @@ void CConnection::Dispatch(const xcb_generic_event_t *event) {
     case XCB_GE_GENERIC:
         DispatchInput(event);
         break;
+    case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: {
-        const auto *focus = reinterpret_cast<const xcb_focus_out_event_t *>(event);
-        DispatchFocusOut(focus->event, focus->detail, event->full_sequence);
+        const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+        DispatchFocus(focus->event, focus->detail, (event->response_type & 0x7F) == XCB_FOCUS_IN,
+                      event->full_sequence);
         break;
     }
     case XCB_DESTROY_NOTIFY:
@@ -255,16 +264,16 @@ void CConnection::DispatchInput(const xcb_generic_event_t *event) {
     }
 }
 
-void CConnection::DispatchFocusOut(xcb_window_t window, uint8_t detail, uint32_t sequence) {
-    // Inferior: focus moved to a window inside this one. Pointer: where the pointer is while
-    // focus follows it, not where focus went.
-    if (detail == XCB_NOTIFY_DETAIL_INFERIOR || detail == XCB_NOTIFY_DETAIL_POINTER) {
+void CConnection::DispatchFocus(xcb_window_t window, uint8_t detail, bool focusIn,
+                                uint32_t sequence) {
+    // Pointer: where the pointer is while focus follows it, not where focus went. Inferior on a
+    // FocusOut: focus moved to a window inside this one.
+    if (detail == XCB_NOTIFY_DETAIL_POINTER || (!focusIn && detail == XCB_NOTIFY_DETAIL_INFERIOR)) {
         return;
     }
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (device->window == window && (device->flags & kForeground) != 0 &&
-            TakesEventsOf(*device, sequence)) {
-            device->lost = true;
+        if (device->window == window && TakesEventsOf(*device, sequence)) {
+            device->focusAway = !focusIn;
         }
     }
 }

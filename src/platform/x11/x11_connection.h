@@ -54,7 +54,8 @@ struct DirectInputDevice {
     bool windowDestroyed; // seen destroyed: no request goes to its id again
     bool acquired;
     bool grabbed;
-    bool lost; // the next read reports input lost
+    bool focusAway; // the latest focus event took focus out of the window
+    bool lost;      // the next read reports input lost
     // Events numbered before the state was seeded are already part of it.
     uint32_t seedSequence;
 
@@ -106,7 +107,7 @@ private:
 
     void Dispatch(const xcb_generic_event_t *event);
     void DispatchInput(const xcb_generic_event_t *event);
-    void DispatchFocusOut(xcb_window_t window, uint8_t detail, uint32_t sequence);
+    void DispatchFocus(xcb_window_t window, uint8_t detail, bool focusIn, uint32_t sequence);
     void DispatchDestroyed(xcb_window_t window);
 
     xcb_connection_t *m_connection = nullptr;

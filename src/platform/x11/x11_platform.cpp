@@ -193,7 +193,10 @@ void EndAcquisition(DirectInputDevice &device) {
     CPipeSignalGuard guard;
     Ungrab(device);
     connection.UpdateSelections(device);
-    xcb_flush(connection.Handle());
+    // A round trip, so that what was given back is given back before this returns: another
+    // client's grab right after succeeds.
+    std::free(xcb_get_input_focus_reply(connection.Handle(),
+                                        xcb_get_input_focus(connection.Handle()), nullptr));
 }
 
 void WriteKeyboard(DirectInputDevice &device, uint8_t *keys) {
@@ -349,6 +352,7 @@ HRESULT Acquire(DirectInputDevice *device) {
     // next read takes, a loss of focus included.
     device->acquired = true;
     device->lost = false;
+    device->focusAway = false;
     connection.UpdateSelections(*device);
     SeedState(*device);
     HRESULT result = S_OK;

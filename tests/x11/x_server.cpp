@@ -1,0 +1,207 @@
+#include "x_server.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <xcb/xtest.h>
+
+namespace frameinput::testing {
+
+namespace {
+
+// Xvfb writes its display number to this descriptor once it accepts connections.
+constexpr int kDisplayDescriptor = 3;
+constexpr int kStartTimeoutMilliseconds = 20000;
+
+[[noreturn]] void RunXvfb(int displayPipe) {
+    if (displayPipe != kDisplayDescriptor) {
+        dup2(displayPipe, kDisplayDescriptor);
+        close(displayPipe);
+    }
+    const int quiet = open("/dev/null", O_RDWR);
+    if (quiet >= 0) {
+        dup2(quiet, STDIN_FILENO);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+    }
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0",
+           "1024x768x24", static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+} // namespace
+
+XvfbServer::~XvfbServer() { Kill(); }
+
+bool XvfbServer::Start(std::string *reason) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        *reason = "no pipe for Xvfb's display number";
+        return false;
+    }
+    m_pid = fork();
+    if (m_pid == 0) {
+        close(fds[0]);
+        // The write end must survive exec: dup2 onto descriptor 3 clears close-on-exec.
+        if (fds[1] == kDisplayDescriptor) {
+            fcntl(fds[1], F_SETFD, 0);
+        }
+        RunXvfb(fds[1]);
+    }
+    close(fds[1]);
+    if (m_pid < 0) {
+        close(fds[0]);
+        *reason = "fork failed";
+        return false;
+    }
+    std::string number;
+    pollfd readable = {fds[0], POLLIN, 0};
+    while (poll(&readable, 1, kStartTimeoutMilliseconds) == 1) {
+        char digit;
+        if (read(fds[0], &digit, 1) != 1 || digit == '\n') {
+            break;
+        }
+        number += digit;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        Kill();
+        *reason = "Xvfb could not be started (is the xvfb package installed?)";
+        return false;
+    }
+    m_display = ":" + number;
+    return true;
+}
+
+void XvfbServer::Kill() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+}
+
+XClient::XClient(const std::string &display) {
+    int screenNumber = 0;
+    m_connection = xcb_connect(display.c_str(), &screenNumber);
+    if (xcb_connection_has_error(m_connection)) {
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int index = 0; index < screenNumber; ++index) {
+        xcb_screen_next(&screens);
+    }
+    m_root = screens.data->root;
+}
+
+XClient::~XClient() { xcb_disconnect(m_connection); }
+
+bool XClient::Connected() const {
+    return xcb_connection_has_error(m_connection) == 0 &&
+           xcb_get_extension_data(m_connection, &xcb_test_id)->present;
+}
+
+xcb_window_t XClient::CreateWindow(xcb_window_t parent) {
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const bool topLevel = parent == XCB_NONE;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, topLevel ? m_root : parent,
+                      topLevel ? 100 : 10, topLevel ? 100 : 10, topLevel ? 400 : 100,
+                      topLevel ? 300 : 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      0, nullptr);
+    xcb_map_window(m_connection, window);
+    Sync();
+    return window;
+}
+
+void XClient::DestroyWindow(xcb_window_t window) {
+    xcb_destroy_window(m_connection, window);
+    Sync();
+}
+
+void XClient::Focus(xcb_window_t window) {
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    Sync();
+}
+
+void XClient::PressKey(uint32_t evdevCode) {
+    xcb_test_fake_input(m_connection, XCB_KEY_PRESS, static_cast<uint8_t>(evdevCode + 8),
+                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+void XClient::ReleaseKey(uint32_t evdevCode) {
+    xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, static_cast<uint8_t>(evdevCode + 8),
+                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+void XClient::PressButton(uint8_t button) {
+    xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                        0);
+}
+
+void XClient::ReleaseButton(uint8_t button) {
+    xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                        0);
+}
+
+void XClient::Click(uint8_t button) {
+    PressButton(button);
+    ReleaseButton(button);
+}
+
+void XClient::MoveBy(int16_t dx, int16_t dy) {
+    // Detail 1 makes the motion relative: the deltas arrive as they are, unclipped by the screen.
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE, dx, dy, 0);
+}
+
+uint8_t XClient::GrabPointer(xcb_window_t window) {
+    xcb_grab_pointer_reply_t *reply = xcb_grab_pointer_reply(
+        m_connection,
+        xcb_grab_pointer(m_connection, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                         XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const uint8_t status = reply != nullptr ? reply->status : 0xFF;
+    std::free(reply);
+    return status;
+}
+
+uint8_t XClient::GrabKeyboard(xcb_window_t window) {
+    xcb_grab_keyboard_reply_t *reply =
+        xcb_grab_keyboard_reply(m_connection,
+                                xcb_grab_keyboard(m_connection, 0, window, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr);
+    const uint8_t status = reply != nullptr ? reply->status : 0xFF;
+    std::free(reply);
+    return status;
+}
+
+void XClient::Ungrab() {
+    xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+    Sync();
+}
+
+void XClient::Sync() {
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+int OpenDescriptorCount() {
+    DIR *directory = opendir("/proc/self/fd");
+    if (directory == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    while (readdir(directory) != nullptr) {
+        ++count;
+    }
+    closedir(directory);
+    return count;
+}
+
+} // namespace frameinput::testing

@@ -1,0 +1,83 @@
+// What the X11 tests stand on: an Xvfb of their own, and a client that plays the host and injects
+// input through XTest.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <xcb/xcb.h>
+
+#include <frameinput/frameinput.h>
+
+namespace frameinput::testing {
+
+// An Xvfb on a display number that it chose itself, stopped when this ends.
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
+
+    // Starts it and waits until it accepts connections; false, with the reason, if it cannot.
+    bool Start(std::string *reason);
+    // Ends it at once, as a crash would, and waits for it to be gone.
+    void Kill();
+    const std::string &Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// A client of the server other than the library: the host's windows, XTest input, a rival's
+// grabs.
+class XClient {
+public:
+    explicit XClient(const std::string &display);
+    ~XClient();
+    XClient(const XClient &) = delete;
+    XClient &operator=(const XClient &) = delete;
+
+    bool Connected() const;
+    xcb_connection_t *Handle() const { return m_connection; }
+    xcb_window_t Root() const { return m_root; }
+
+    // A mapped window, top-level unless a parent is given.
+    xcb_window_t CreateWindow(xcb_window_t parent = XCB_NONE);
+    void DestroyWindow(xcb_window_t window);
+    void Focus(xcb_window_t window);
+
+    // Keys by Linux evdev code (X keycode minus 8), buttons by X button number.
+    void PressKey(uint32_t evdevCode);
+    void ReleaseKey(uint32_t evdevCode);
+    void PressButton(uint8_t button);
+    void ReleaseButton(uint8_t button);
+    void Click(uint8_t button);
+    void MoveBy(int16_t dx, int16_t dy);
+
+    // Grab results as the server answers them (XCB_GRAB_STATUS_...).
+    uint8_t GrabPointer(xcb_window_t window);
+    uint8_t GrabKeyboard(xcb_window_t window);
+    void Ungrab();
+
+    // One round trip: the server has handled every request sent before, and the events they
+    // made are in the library's socket.
+    void Sync();
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+};
+
+inline HWND AsWindowHandle(xcb_window_t window) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+}
+
+// How many file descriptors the process has open.
+int OpenDescriptorCount();
+
+} // namespace frameinput::testing
