@@ -193,16 +193,28 @@ void CConnection::Detach(DirectInputDevice *device) {
     Release();
 }
 
-void CConnection::Drain() {
+void CConnection::Drain(DirectInputDevice &reader) {
     if (Broken()) {
         return;
     }
-    // Each call takes a queued event if there is one and reads the socket, without blocking,
-    // only when none is left; an idle drain is one read that finds nothing.
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        Dispatch(event);
-        std::free(event);
+    // The socket is read once a frame, not once a device: when another device read it since
+    // this one's previous read, what that read brought is taken from the queue without a system
+    // call. Events arriving between the two reads wait for the next frame; none is lost.
+    if (reader.socketReadsSeen != m_socketReads) {
+        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
+            Dispatch(event);
+            std::free(event);
+        }
+    } else {
+        // Each call takes a queued event if there is one, and reads the socket without blocking
+        // only when none is left: an idle drain is one read that finds nothing.
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            Dispatch(event);
+            std::free(event);
+        }
+        ++m_socketReads;
     }
+    reader.socketReadsSeen = m_socketReads;
     // Judged on where focus ended: a keyboard grab on the focused window itself sends a
     // FocusOut and a FocusIn in a row.
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {

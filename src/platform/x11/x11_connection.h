@@ -58,6 +58,7 @@ struct DirectInputDevice {
     bool lost;      // the next read reports input lost
     // Events numbered before the state was seeded are already part of it.
     uint32_t seedSequence;
+    uint32_t socketReadsSeen; // the connection's count of socket reads at this device's read
 
     // The keyboard: down now, and pressed since the previous read (reported down once even when
     // released again before it).
@@ -86,13 +87,15 @@ public:
     xcb_window_t Root() const { return m_root; }
     xcb_input_device_id_t Pointer() const { return m_pointer; }
     bool Broken();
+    uint32_t SocketReads() const { return m_socketReads; }
 
     void Attach(DirectInputDevice *device);
     void Detach(DirectInputDevice *device);
     DirectInputDevice *Devices() const { return m_devices; }
 
-    // Hands every queued event to the devices it concerns, with no round trip to the server.
-    void Drain();
+    // Hands every queued event to the devices it concerns, with no round trip to the server;
+    // `reader` is the device whose read this is.
+    void Drain(DirectInputDevice &reader);
 
     // Selects on the root and on the device's window what its acquired devices need, after the
     // device's own acquisition changed.
@@ -117,6 +120,7 @@ private:
     xcb_cursor_t m_invisibleCursor = XCB_NONE;
     DirectInputDevice *m_devices = nullptr;
     int m_references = 1;
+    uint32_t m_socketReads = 0;
     bool m_broken = false;
 };
 

@@ -353,6 +353,8 @@ HRESULT Acquire(DirectInputDevice *device) {
     device->acquired = true;
     device->lost = false;
     device->focusAway = false;
+    // Its first read reads the socket itself.
+    device->socketReadsSeen = connection.SocketReads();
     connection.UpdateSelections(*device);
     SeedState(*device);
     HRESULT result = S_OK;
@@ -382,7 +384,7 @@ HRESULT GetDeviceState(DirectInputDevice *device, uint32_t size, void *data) {
     if (!device->acquired) {
         return kResultNotAcquired;
     }
-    device->connection->Drain();
+    device->connection->Drain(*device);
     if (device->lost) {
         EndAcquisition(*device);
         return kResultInputLost;
