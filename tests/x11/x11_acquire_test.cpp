@@ -1,6 +1,8 @@
 // Cooperative levels, focus, grabs and the loss of the server, through the public interface.
 #include <linux/input-event-codes.h>
 
+#include <ostream>
+
 #include "x11_fixture.h"
 
 namespace frameinput::testing {
@@ -11,6 +13,7 @@ struct LevelCase {
     uint32_t flags;
     HRESULT expected;
 };
+void PrintTo(const LevelCase &value, std::ostream *out) { *out << value.name; }
 
 class X11LevelTest : public X11Test, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -133,6 +136,7 @@ struct GrabCase {
     const char *name;
     bool keyboard;
 };
+void PrintTo(const GrabCase &value, std::ostream *out) { *out << value.name; }
 
 class X11GrabTest : public X11Test, public ::testing::WithParamInterface<GrabCase> {
 protected:
@@ -216,6 +220,8 @@ TEST_F(X11Test, ServerKilledMidRunFailsUpdatesAndLeavesNothingOpen) {
     ASSERT_EQ(CreateInputSystem(reinterpret_cast<HINSTANCE>(1), &system), S_OK);
     ASSERT_EQ(system->CreateKeyboard(&keyboard), S_OK);
     ASSERT_EQ(system->CreateMouse(&mouse), S_OK);
+    IKeyboard *spare = nullptr;
+    ASSERT_EQ(system->CreateKeyboard(&spare), S_OK);
     ASSERT_EQ(keyboard->SetCooperativeLevel(AsWindowHandle(m_window), kNonExclusive | kForeground),
               S_OK);
     ASSERT_EQ(mouse->SetCooperativeLevel(AsWindowHandle(m_window), kExclusive | kForeground), S_OK);
@@ -228,6 +234,9 @@ TEST_F(X11Test, ServerKilledMidRunFailsUpdatesAndLeavesNothingOpen) {
     EXPECT_EQ(keys[0x14], 0x80);
 
     m_server.Kill();
+    // Its first requests after the server died meet a closed socket, which the process must
+    // live through.
+    EXPECT_EQ(spare->Acquire(), kNotInitialized);
     EXPECT_TRUE(FAILED(keyboard->Update(keys)));
     int32_t deltas[3];
     uint8_t buttons[8];
@@ -239,6 +248,7 @@ TEST_F(X11Test, ServerKilledMidRunFailsUpdatesAndLeavesNothingOpen) {
     EXPECT_EQ(mouse->Unacquire(), S_OK);
 
     EXPECT_EQ(keyboard->Release(), 0);
+    EXPECT_EQ(spare->Release(), 0);
     EXPECT_EQ(mouse->Release(), 0);
     EXPECT_EQ(system->Release(), 0);
     m_client.reset();

@@ -1,6 +1,8 @@
 // Keys and mouse input through the public interface, injected on a real X server.
 #include <linux/input-event-codes.h>
 
+#include <ostream>
+
 #include "x11_fixture.h"
 
 namespace frameinput::testing {
@@ -11,6 +13,7 @@ struct KeyCase {
     uint32_t evdevCode;
     int keyCode;
 };
+void PrintTo(const KeyCase &value, std::ostream *out) { *out << value.name; }
 
 class X11KeyCodeTest : public X11Test, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -116,6 +119,7 @@ struct ButtonCase {
     uint8_t xButton;
     int index;
 };
+void PrintTo(const ButtonCase &value, std::ostream *out) { *out << value.name; }
 
 class X11ButtonTest : public X11Test, public ::testing::WithParamInterface<ButtonCase> {};
 
