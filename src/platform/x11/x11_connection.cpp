@@ -103,6 +103,7 @@ void ApplyMotion(DirectInputDevice &device, const xcb_input_raw_motion_event_t &
 } // namespace
 
 CConnection *CConnection::Open(HRESULT *result) {
+    CPipeSignalGuard guard;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
