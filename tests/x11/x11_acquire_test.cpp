@@ -102,6 +102,8 @@ TEST_F(X11Test, FocusLostInForegroundLosesInputAndReleasesKeys) {
     EXPECT_EQ(m_keyboard->Acquire(), kOtherAppHasPriority);
     // Unacquired now: updates read nothing, and no key stays down.
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{});
+    // In background mode the same device is taken at once, focus elsewhere or not.
+    EXPECT_EQ(AcquireMouse(kNonExclusive | kBackground), S_OK);
     m_client->ReleaseKey(KEY_W);
     m_client->ReleaseButton(1);
     m_client->Focus(m_window);
@@ -180,6 +182,14 @@ TEST_P(X11GrabTest, InputArrivesWhileGrabbed) {
         const MouseRead read = ReadMouse();
         EXPECT_EQ(read.deltas, (std::array<int32_t, 3>{-7, 9, 0}));
         EXPECT_EQ(read.buttons, (std::array<uint8_t, 8>{0, 0x80}));
+        // Confined: the pointer stays inside the window however far it moves.
+        m_client->MoveBy(-3000, 3000);
+        const PointerPosition position = m_client->Pointer();
+        EXPECT_GE(position.x, 100);
+        EXPECT_LT(position.x, 500);
+        EXPECT_GE(position.y, 100);
+        EXPECT_LT(position.y, 400);
+        EXPECT_EQ(ReadMouse().deltas, (std::array<int32_t, 3>{-3000, 3000, 0}));
     }
 }
 

@@ -159,6 +159,15 @@ void XClient::MoveBy(int16_t dx, int16_t dy) {
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE, dx, dy, 0);
 }
 
+PointerPosition XClient::Pointer() {
+    xcb_query_pointer_reply_t *reply =
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
+    const PointerPosition position =
+        reply != nullptr ? PointerPosition{reply->root_x, reply->root_y} : PointerPosition{-1, -1};
+    std::free(reply);
+    return position;
+}
+
 uint8_t XClient::GrabPointer(xcb_window_t window) {
     xcb_grab_pointer_reply_t *reply = xcb_grab_pointer_reply(
         m_connection,

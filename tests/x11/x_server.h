@@ -33,6 +33,11 @@ private:
     std::string m_display;
 };
 
+struct PointerPosition {
+    int x;
+    int y;
+};
+
 // A client of the server other than the library: the host's windows, XTest input, a rival's
 // grabs.
 class XClient {
@@ -58,6 +63,9 @@ public:
     void ReleaseButton(uint8_t button);
     void Click(uint8_t button);
     void MoveBy(int16_t dx, int16_t dy);
+
+    // Where the pointer is on the root window, after every request sent before.
+    PointerPosition Pointer();
 
     // Grab results as the server answers them (XCB_GRAB_STATUS_...).
     uint8_t GrabPointer(xcb_window_t window);
