@@ -87,6 +87,19 @@ void XvfbServer::Kill() {
     }
 }
 
+void XvfbServer::Pause() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGSTOP);
+        waitpid(m_pid, nullptr, WUNTRACED);
+    }
+}
+
+void XvfbServer::Resume() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGCONT);
+    }
+}
+
 XClient::XClient(const std::string &display) {
     int screenNumber = 0;
     m_connection = xcb_connect(display.c_str(), &screenNumber);

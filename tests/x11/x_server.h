@@ -26,6 +26,9 @@ public:
     bool Start(std::string *reason);
     // Ends it at once, as a crash would, and waits for it to be gone.
     void Kill();
+    // Stops it answering anything, and lets it go on again.
+    void Pause();
+    void Resume();
     const std::string &Display() const { return m_display; }
 
 private:
