@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ constexpr int kDisplayDescriptor = 3;
 constexpr int kStartTimeoutMilliseconds = 20000;
 
 [[noreturn]] void RunXvfb(int displayPipe) {
+    // A test process that dies takes its server with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (displayPipe != kDisplayDescriptor) {
         dup2(displayPipe, kDisplayDescriptor);
         close(displayPipe);
