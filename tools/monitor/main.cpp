@@ -42,6 +42,10 @@ const char kUsage[] =
     "  --library PATH           load this frameinput library instead of the built one\n"
     "  --help                   show this\n";
 
+const char kLegend[] = "each line: frame, time since the previous frame, device, and what its "
+                       "callbacks received (in the order they are called); frames with nothing "
+                       "to report are not shown";
+
 struct Options {
     std::string replay;
     std::string record;
@@ -254,9 +258,12 @@ int Replay(const Options &options) {
 
     Output output(options);
     const size_t frames = replay.frameCount(recording.get());
-    output.Say("replaying " + options.replay + " (" + std::to_string(frames) +
-               " frames) on the scripted platform; each line is one device's report in one "
-               "frame, lists in the order of their callbacks");
+    const size_t slash = options.replay.find_last_of('/');
+    const std::string name =
+        slash == std::string::npos ? options.replay : options.replay.substr(slash + 1);
+    output.Say("replaying " + name + " (" + std::to_string(frames) +
+               " frames) through the library on the scripted platform");
+    output.Say(kLegend);
     long long run = 0;
     double seconds = 0.0;
     while (options.frames < 0 || run < options.frames) {
@@ -315,6 +322,7 @@ int Live(const Options &options) {
                   "reading live input at %.0f frames/s; type and move the mouse, Ctrl-C stops",
                   options.rate);
     output.Say(intro);
+    output.Say(kLegend);
 
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(

@@ -67,7 +67,8 @@ void JsonDevice(std::string &json, const DeviceFrame &frame, bool keyboard) {
                 std::to_string(frame.motion[1]) + "," + std::to_string(frame.motion[2]) + "]";
     }
     for (int list = 0; list < (keyboard ? kDoubleClick : kListCount); ++list) {
-        json += std::string(",\"") + kListNames[list] + "\":[";
+        json += std::string(",\"") + (list == kDoubleClick ? "double_click" : kListNames[list]) +
+                "\":[";
         const char *separator = "";
         for (uint8_t item : frame.lists[list]) {
             json += separator;
@@ -79,6 +80,13 @@ void JsonDevice(std::string &json, const DeviceFrame &frame, bool keyboard) {
                 json += std::to_string(item);
             }
             separator = ",";
+        }
+        json += "]";
+    }
+    if (!keyboard) {
+        json += ",\"buttons\":[";
+        for (int button = 0; button < 8; ++button) {
+            json += (button == 0 ? "" : ",") + std::to_string(frame.state[button]);
         }
         json += "]";
     }
