@@ -65,6 +65,7 @@ double TickStep(double duration) {
 Timeline::Lane &Timeline::LaneOf(bool keyboard, uint8_t item) {
     Lane &lane = m_lanes[{keyboard ? 0 : 1, item}];
     if (lane.label.empty()) {
+        lane.order = m_lanes.size();
         char code[8];
         if (keyboard) {
             std::snprintf(code, sizeof code, "0x%02X", item);
@@ -78,14 +79,12 @@ Timeline::Lane &Timeline::LaneOf(bool keyboard, uint8_t item) {
 }
 
 void Timeline::Add(const FrameReport &report) {
-    const double start =
-        report.time - static_cast<double>(report.intervalCounts) / FI_SCRIPTED_COUNTER_FREQUENCY;
-    AddDevice(report.keyboard, true, start, report.time);
-    AddDevice(report.mouse, false, start, report.time);
+    AddDevice(report.keyboard, true, report.time);
+    AddDevice(report.mouse, false, report.time);
     m_end = std::max(m_end, report.time);
 }
 
-void Timeline::AddDevice(const DeviceFrame &frame, bool keyboard, double, double time) {
+void Timeline::AddDevice(const DeviceFrame &frame, bool keyboard, double time) {
     for (uint8_t item : frame.lists[kReleased]) {
         Lane &lane = LaneOf(keyboard, item);
         if (lane.downSince >= 0.0) {
@@ -157,9 +156,15 @@ std::string Timeline::Svg() const {
            "<text x=\"660\" y=\"23\">press too late for a double-click (0.3 s)</text>\n"
            "</g>\n";
 
-    double laneTop = kTop;
+    std::vector<std::pair<std::pair<int, size_t>, const Lane *>> ordered;
     for (const auto &entry : m_lanes) {
-        const Lane &lane = entry.second;
+        ordered.push_back({{entry.first.first, entry.second.order}, &entry.second});
+    }
+    std::sort(ordered.begin(), ordered.end());
+
+    double laneTop = kTop;
+    for (const auto &entry : ordered) {
+        const Lane &lane = *entry.second;
         const double middle = laneTop + kLaneHeight / 2;
         svg += "<g class=\"lane\" data-name=\"" + Escape(lane.label) + "\">\n";
         svg += "<line x1=\"" + Number(kLeft) + "\" y1=\"" + Number(middle) + "\" x2=\"" +
@@ -193,9 +198,9 @@ std::string Timeline::Svg() const {
             svg += "<g class=\"late-press\"><path d=\"M " + x(late.first) + " " + Number(middle) +
                    " m -6 -6 l 12 12 m 0 -12 l -12 12\" stroke=\"#c0392b\" "
                    "stroke-width=\"3\"/><text x=\"" +
-                   Number(kLeft + late.first * scale + 9) + "\" y=\"" + Number(middle - 8) +
-                   "\" fill=\"#c0392b\">" + Number(late.second * 1000) +
-                   " ms after release</text></g>\n";
+                   Number(kLeft + late.first * scale - 8) + "\" y=\"" + Number(middle - 9) +
+                   "\" text-anchor=\"end\" font-size=\"11\" fill=\"#c0392b\">" +
+                   Number(late.second * 1000) + " ms after the release</text></g>\n";
         }
         svg += "</g>\n";
         laneTop += kLaneHeight;

@@ -30,12 +30,13 @@ private:
         std::vector<std::pair<double, double>> latePresses; // when, seconds since release
         double downSince = -1.0;
         bool repeatSeen = false;
+        size_t order = 0; // lanes are drawn in the order their keys or buttons were first used
     };
 
     Lane &LaneOf(bool keyboard, uint8_t item);
-    void AddDevice(const DeviceFrame &frame, bool keyboard, double start, double time);
+    void AddDevice(const DeviceFrame &frame, bool keyboard, double time);
 
-    // Keyboard lanes first, each kind by code.
+    // By kind (keyboard first) and code.
     std::map<std::pair<int, uint8_t>, Lane> m_lanes;
     double m_end = 0.0;
     // A mirror of the library's pending first clicks, told from the callbacks alone.
