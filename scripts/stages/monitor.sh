@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The monitor and its recordings: the monitor's suite with its live path compiled (xcb) and its
+# timeline read back as XML (python3), a live run on Xvfb where the native platform is built, and
+# the recording parser fuzzed for a bounded time (FRAMEINPUT_FUZZ_SECONDS, default 60).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev \
+    python3 clang libclang-rt-14-dev
+
+build=build/monitor
+jobs=$(nproc)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=OFF \
+    >/dev/null
+cmake --build "$build" --parallel "$jobs"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
+    -R 'frameinput_monitor|MonitorRecording|BundledRecording|MonitorSensitivity'
+
+monitor=$build/tools/monitor/frameinput-monitor
+if [ -e "$build/tools/monitor/native-library.txt" ]; then
+    # Live input on a display of its own: the monitor opens its window, acquires both devices
+    # and runs its frames; nothing types, so it only has to start, run and stop cleanly.
+    scripts/install-deps.sh xvfb xauth
+    display_pipe=$(mktemp -u)
+    mkfifo "$display_pipe"
+    Xvfb -displayfd 3 -nolisten tcp -noreset 3>"$display_pipe" </dev/null >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null; rm -f "$display_pipe"' EXIT
+    read -r display <"$display_pipe"
+    DISPLAY=":$display" "$monitor" --frames 30 --rate 120 >"$build/live.txt"
+    grep -q "stopped after 30 frames" "$build/live.txt"
+    echo "live monitor: 30 frames on Xvfb :$display"
+    kill $xvfb
+    wait $xvfb 2>/dev/null || true
+    trap - EXIT
+    rm -f "$display_pipe"
+else
+    echo "live monitor skipped: this build has no native platform library (no X11 backend)"
+fi
+
+# The parser reads untrusted text: fuzz it with the sanitizers, from the checked-in seeds.
+fuzzer=$build/recording_parser_fuzz
+clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -Iinclude -Isrc tests/fuzz/recording_parser_fuzz.cpp src/platform/scripted/replay_parser.cpp \
+    src/platform/scripted/replay.cpp src/platform/scripted/scripted_platform.cpp -o "$fuzzer"
+corpus=$build/fuzz-corpus
+mkdir -p "$corpus"
+"$fuzzer" -max_total_time="${FRAMEINPUT_FUZZ_SECONDS:-60}" -max_len=16384 -timeout=10 \
+    -rss_limit_mb=2048 -dict=tests/fuzz/recording.dict -print_final_stats=1 \
+    "$corpus" tests/fuzz/corpus 2>"$build/fuzz.log" || {
+    tail -40 "$build/fuzz.log"
+    exit 1
+}
+grep -E '^stat::number_of_executed_units' "$build/fuzz.log" || true
+echo "recording parser fuzzed for ${FRAMEINPUT_FUZZ_SECONDS:-60} s without a fault"
