@@ -126,6 +126,8 @@ struct MalformedCase {
     const char *message; // a part of the message that names the fault
 };
 
+void PrintTo(const MalformedCase &malformed, std::ostream *out) { *out << malformed.name; }
+
 std::string Frames(const std::string &body) { return std::string(kHeader) + body; }
 
 class MalformedRecordingTest : public ::testing::TestWithParam<MalformedCase> {};
