@@ -167,7 +167,10 @@ public:
         if (!m_options.timeline.empty()) {
             m_timeline.Add(report);
         }
+        m_summary.Add(report);
     }
+
+    void Summarise() { Say(m_summary.Text()); }
 
     bool Finish(monitor::RecordingWriter *writer, std::string &error) {
         std::fflush(stdout);
@@ -195,6 +198,7 @@ public:
 private:
     const Options &m_options;
     monitor::Timeline m_timeline;
+    monitor::RunSummary m_summary;
 };
 
 // The scripted functions a replay needs, taken from the loaded library.
@@ -279,6 +283,7 @@ int Replay(const Options &options) {
     char summary[128];
     std::snprintf(summary, sizeof summary, "replayed %lld frames, %.3f s", run, seconds);
     output.Say(summary);
+    output.Summarise();
     if (!output.Finish(writer.get(), error)) {
         return Fail(kExitFailure, error);
     }
@@ -347,6 +352,7 @@ int Live(const Options &options) {
         ++run;
     }
     output.Say("stopped after " + std::to_string(run) + " frames");
+    output.Summarise();
     if (!output.Finish(writer.get(), error)) {
         return Fail(kExitFailure, error);
     }

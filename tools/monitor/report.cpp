@@ -123,4 +123,37 @@ std::string JsonLine(const FrameReport &report) {
     return json + "}\n";
 }
 
+void RunSummary::Add(const FrameReport &report) {
+    const DeviceFrame *devices[2] = {&report.keyboard, &report.mouse};
+    for (int device = 0; device < 2; ++device) {
+        const DeviceFrame &frame = *devices[device];
+        for (uint8_t item : frame.lists[kPressed]) {
+            m_repeating[device][item] = false;
+        }
+        for (uint8_t item : frame.lists[kRepeat]) {
+            if (!m_repeating[device][item]) {
+                m_repeating[device][item] = true;
+                ++m_repeatsStarted;
+            }
+        }
+        if (frame.read == false && FAILED(frame.result)) {
+            ++m_inputLost;
+        }
+    }
+    m_keyPresses += static_cast<int>(report.keyboard.lists[kPressed].size());
+    m_clicks += static_cast<int>(report.mouse.lists[kPressed].size());
+    m_doubleClicks += static_cast<int>(report.mouse.lists[kDoubleClick].size());
+}
+
+std::string RunSummary::Text() const {
+    auto count = [](int number, const char *one, const char *many) {
+        return std::to_string(number) + " " + (number == 1 ? one : many);
+    };
+    return "seen: " + count(m_keyPresses, "key press", "key presses") + ", " +
+           count(m_repeatsStarted, "repeat started", "repeats started") + ", " +
+           count(m_clicks, "click", "clicks") + ", " +
+           count(m_doubleClicks, "double-click", "double-clicks") + ", input lost " +
+           count(m_inputLost, "time", "times");
+}
+
 } // namespace monitor

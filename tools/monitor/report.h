@@ -13,4 +13,19 @@ std::string TextLines(const FrameReport &report);
 // One JSON object on one line, newline included, for every frame.
 std::string JsonLine(const FrameReport &report);
 
+// Counts of what a run showed, for its last line.
+class RunSummary {
+public:
+    void Add(const FrameReport &report);
+    std::string Text() const;
+
+private:
+    int m_keyPresses = 0;
+    int m_clicks = 0;
+    int m_doubleClicks = 0;
+    int m_repeatsStarted = 0;
+    int m_inputLost = 0;
+    bool m_repeating[2][256] = {}; // keyboard, mouse: in repeat since its last press
+};
+
 } // namespace monitor

@@ -5,6 +5,14 @@
 #include <cstring>
 #include <new>
 
+// Checked as printf formats where the compiler's printf is the C library's (not so with mingw's
+// Microsoft-flavoured default, which knows no %zu).
+#if defined(__GNUC__) && !defined(_WIN32)
+#define FRAMEINPUT_PRINTF_FORMAT __attribute__((format(printf, 2, 3)))
+#else
+#define FRAMEINPUT_PRINTF_FORMAT
+#endif
+
 namespace frameinput::scripted {
 
 namespace {
@@ -31,7 +39,7 @@ public:
 private:
     enum class Section { Version, Counter, Frames, Ended };
 
-    bool Fail(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    bool Fail(const char *format, ...) FRAMEINPUT_PRINTF_FORMAT;
     bool SplitLine(const char *line, size_t length);
     bool ParseLine();
     bool ParseVersion();
