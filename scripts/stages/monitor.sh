@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The monitor and its recordings: the monitor's suite with its live path compiled (xcb) and its
-# timeline read back as XML (python3), a live run on Xvfb where the native platform is built, and
+# timeline read back as XML (python3), live runs on Xvfb (on the scripted library, and on the
+# native one where it is built), and
 # the recording parser fuzzed for a bounded time (FRAMEINPUT_FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,26 +18,32 @@ ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
     -R 'frameinput_monitor|MonitorRecording|BundledRecording|MonitorSensitivity'
 
 monitor=$build/tools/monitor/frameinput-monitor
-if [ -e "$build/tools/monitor/native-library.txt" ]; then
-    # Live input on a display of its own: the monitor opens its window, acquires both devices
-    # and runs its frames; nothing types, so it only has to start, run and stop cleanly.
-    scripts/install-deps.sh xvfb xauth
-    display_pipe=$(mktemp -u)
-    mkfifo "$display_pipe"
-    Xvfb -displayfd 3 -nolisten tcp -noreset 3>"$display_pipe" </dev/null >/dev/null 2>&1 &
-    xvfb=$!
-    trap 'kill $xvfb 2>/dev/null; rm -f "$display_pipe"' EXIT
-    read -r display <"$display_pipe"
-    DISPLAY=":$display" "$monitor" --frames 30 --rate 120 >"$build/live.txt"
+# Live runs on a display of the stage's own. Nothing types, so a run only has to open its window,
+# acquire both devices, run its frames and stop cleanly. The scripted library stands in for the
+# native one first, so the window and the frame loop are tested on every build.
+scripts/install-deps.sh xvfb xauth
+display_pipe=$(mktemp -u)
+mkfifo "$display_pipe"
+Xvfb -displayfd 3 -nolisten tcp -noreset 3>"$display_pipe" </dev/null >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$display_pipe"' EXIT
+read -r display <"$display_pipe"
+live_run() {
+    DISPLAY=":$display" "$monitor" --frames 30 --rate 120 "$@" >"$build/live.txt"
     grep -q "stopped after 30 frames" "$build/live.txt"
-    echo "live monitor: 30 frames on Xvfb :$display"
-    kill $xvfb
-    wait $xvfb 2>/dev/null || true
-    trap - EXIT
-    rm -f "$display_pipe"
+}
+live_run --library "$build/src/libframeinput-scripted.so.0"
+echo "live monitor on the scripted library: 30 frames on Xvfb :$display"
+if [ -e "$build/tools/monitor/native-library.txt" ]; then
+    live_run
+    echo "live monitor on the native library: 30 frames on Xvfb :$display"
 else
-    echo "live monitor skipped: this build has no native platform library (no X11 backend)"
+    echo "live monitor on the native library skipped: this build has none (no X11 backend)"
 fi
+kill $xvfb
+wait $xvfb 2>/dev/null || true
+trap - EXIT
+rm -f "$display_pipe"
 
 # The parser reads untrusted text: fuzz it with the sanitizers, from the checked-in seeds.
 fuzzer=$build/recording_parser_fuzz
