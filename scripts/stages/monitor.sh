@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The monitor and its recordings: the monitor's suite with its live path compiled (xcb) and its
 # timeline read back as XML (python3), live runs on Xvfb (on the scripted library, and on the
-# native one where it is built), and
-# the recording parser fuzzed for a bounded time (FRAMEINPUT_FUZZ_SECONDS, default 60).
+# native one where it is built), and the recording parser fuzzed for a bounded time
+# (FRAMEINPUT_FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
