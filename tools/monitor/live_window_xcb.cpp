@@ -26,9 +26,9 @@ public:
         return reinterpret_cast<HWND>(static_cast<uintptr_t>(m_window));
     }
 
-    bool Pump() override {
+    State Pump() override {
         if (xcb_connection_has_error(m_connection)) {
-            return false;
+            return State::DisplayLost;
         }
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             const bool closed =
@@ -37,10 +37,10 @@ public:
                     m_deleteAtom;
             std::free(event);
             if (closed) {
-                return false;
+                return State::Closed;
             }
         }
-        return true;
+        return State::Open;
     }
 
 private:

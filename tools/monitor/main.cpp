@@ -335,11 +335,17 @@ int Live(const Options &options) {
     Clock::time_point last = Clock::now();
     Clock::time_point next = last;
     long long run = 0;
+    bool displayLost = false;
     while (!g_interrupted && (options.frames < 0 || run < options.frames)) {
         next += period;
         std::this_thread::sleep_until(next);
-        if (!window->Pump()) {
+        const monitor::LiveWindow::State state = window->Pump();
+        if (state == monitor::LiveWindow::State::Closed) {
             output.Say("the window was closed");
+            break;
+        }
+        if (state == monitor::LiveWindow::State::DisplayLost) {
+            displayLost = true;
             break;
         }
         const Clock::time_point now = Clock::now();
@@ -356,7 +362,7 @@ int Live(const Options &options) {
     if (!output.Finish(writer.get(), error)) {
         return Fail(kExitFailure, error);
     }
-    return 0;
+    return displayLost ? Fail(kExitFailure, "the display went away") : 0;
 }
 
 } // namespace
