@@ -2,6 +2,7 @@
 // and how the parser refuses malformed text.
 #include "support/scripted_fixture.h"
 
+#include <memory>
 #include <string>
 
 namespace {

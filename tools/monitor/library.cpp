@@ -6,11 +6,6 @@
 
 namespace monitor {
 
-LoadedLibrary::~LoadedLibrary() {
-    // Left loaded: the objects the host made are gone by now, but a library is free to have
-    // registered things with the process that outlive them (a display connection's handlers).
-}
-
 bool LoadedLibrary::Open(const std::string &paths, std::string &error) {
     std::istringstream list(paths);
     std::string path;

@@ -14,7 +14,9 @@ public:
     LoadedLibrary() = default;
     LoadedLibrary(const LoadedLibrary &) = delete;
     LoadedLibrary &operator=(const LoadedLibrary &) = delete;
-    ~LoadedLibrary();
+    // The library stays loaded for the life of the process: objects and callbacks of its may be
+    // in use until the very end, and unloading at exit gains nothing.
+    ~LoadedLibrary() = default;
 
     // Tries each of the colon-separated paths in turn (a path with no slash goes through the
     // loader's search); false with the reason for the last one.

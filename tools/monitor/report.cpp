@@ -136,7 +136,7 @@ void RunSummary::Add(const FrameReport &report) {
                 ++m_repeatsStarted;
             }
         }
-        if (frame.read == false && FAILED(frame.result)) {
+        if (!frame.read && FAILED(frame.result)) {
             ++m_inputLost;
         }
     }

@@ -102,8 +102,7 @@ TEST(MonitorRecordingTest, ARecordingReplaysIntoTheReportsItWasMadeFrom) {
     ASSERT_EQ(replayed.size(), recorded.size());
     for (size_t index = 0; index < recorded.size(); ++index) {
         EXPECT_EQ(replayed[index].intervalCounts, recorded[index].intervalCounts);
-        ExpectSameDevice(recorded[index].keyboard, replayed[index].keyboard, index + 1,
-                         "keyboard");
+        ExpectSameDevice(recorded[index].keyboard, replayed[index].keyboard, index + 1, "keyboard");
         ExpectSameDevice(recorded[index].mouse, replayed[index].mouse, index + 1, "mouse");
     }
     // What the platform answered in the replay is what it answered in the recorded run.
@@ -160,8 +159,7 @@ TEST_F(BundledRecordingTest, TypingPressesAndReleasesEachKeyInOrder) {
                    {24, 25, 0x12}, {27, 29, 0x13}, {30, 31, 0x12}};
     for (const auto &stroke : strokes) {
         EXPECT_EQ(Keys(stroke.pressed, monitor::kPressed), Codes{stroke.code}) << stroke.pressed;
-        EXPECT_EQ(Keys(stroke.released, monitor::kReleased), Codes{stroke.code})
-            << stroke.released;
+        EXPECT_EQ(Keys(stroke.released, monitor::kReleased), Codes{stroke.code}) << stroke.released;
     }
 }
 
