@@ -27,7 +27,10 @@ mkfifo "$display_pipe"
 Xvfb -displayfd 3 -nolisten tcp -noreset 3>"$display_pipe" </dev/null >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -f "$display_pipe"' EXIT
-read -r display <"$display_pipe"
+read -r display <"$display_pipe" || {
+    echo "Xvfb did not start" >&2
+    exit 1
+}
 live_run() {
     DISPLAY=":$display" "$monitor" --frames 30 --rate 120 "$@" >"$build/live.txt"
     grep -q "stopped after 30 frames" "$build/live.txt"

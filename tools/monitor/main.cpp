@@ -349,6 +349,11 @@ int Live(const Options &options) {
             break;
         }
         const Clock::time_point now = Clock::now();
+        // After a stall (a suspended process, a slow terminal) go on from now rather than run
+        // the missed frames back to back.
+        if (now - next > period) {
+            next = now;
+        }
         // In counts of the 10 MHz virtual counter, so that a recording replays at the same pace.
         const int64_t counts =
             std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count() /
