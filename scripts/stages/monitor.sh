@@ -15,7 +15,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_B
     >/dev/null
 cmake --build "$build" --parallel "$jobs"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-    -R 'frameinput_monitor|MonitorRecording|BundledRecording|MonitorSensitivity'
+    -R 'frameinput_monitor|MonitorRecording|BundledRecording|MonitorSensitivity|MonitorStart'
 
 monitor=$build/tools/monitor/frameinput-monitor
 # Live runs on a display of the stage's own. Nothing types, so a run only has to open its window,

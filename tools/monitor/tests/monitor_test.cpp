@@ -201,4 +201,38 @@ TEST(MonitorSensitivityTest, SensitivitiesApplyToTheRecordedRawMotionAtReplay) {
     EXPECT_EQ(reports[101].mouse.motion[2], -120);
 }
 
+struct RefusalCase {
+    const char *name;
+    FiScriptedCall call;
+    FiScriptedDevice device;
+    const char *error;
+};
+
+void PrintTo(const RefusalCase &refusal, std::ostream *out) { *out << refusal.name; }
+
+class MonitorStartTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(MonitorStartTest, ARefusalEndsTheStartWithOneLineNamingIt) {
+    FiScriptedReset();
+    FiScriptedSetResult(GetParam().call, GetParam().device, static_cast<HRESULT>(0x80070005));
+    MonitorSession session;
+    std::string error;
+    EXPECT_FALSE(session.Start(CreateInputSystem, SessionSettings(), error));
+    EXPECT_EQ(error, GetParam().error);
+    FiScriptedReset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, MonitorStartTest,
+    ::testing::Values(RefusalCase{"KeyboardAcquire", FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD,
+                                  "the keyboard refused to be acquired (0x80070005)"},
+                      RefusalCase{"MouseAcquire", FI_CALL_ACQUIRE, FI_DEVICE_MOUSE,
+                                  "the mouse refused to be acquired (0x80070005)"},
+                      RefusalCase{"CooperativeLevel", FI_CALL_SETCOOPERATIVELEVEL,
+                                  FI_DEVICE_KEYBOARD,
+                                  "the keyboard refused its cooperative level (0x80070005)"},
+                      RefusalCase{"DirectInput", FI_CALL_DIRECTINPUT8CREATE, FI_DEVICE_NONE,
+                                  "cannot create the input system (0x80070005)"}),
+    [](const ::testing::TestParamInfo<RefusalCase> &info) { return info.param.name; });
+
 } // namespace
