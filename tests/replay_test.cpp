@@ -92,7 +92,7 @@ TEST_F(ReplayTest, StepsSetTheCounterStatesAndAnswersOfEachFrame) {
         {INPUT_EVENT_PRESSED, {0x1E, 0x2A}, {}},
         {INPUT_EVENT_PRESSED, Flags({0}), {5, -3, 120}},
         {INPUT_EVENT_DOUBLECLICK, Flags({}), {5, -3, 120}},
-        // 1.1 s after the press, A repeats; the shift went up.
+        // 1.2 s after the press, A repeats; the shift went up.
         {INPUT_EVENT_REPEAT, {0x1E}, {}},
         {INPUT_EVENT_RELEASED, {0x2A}, {}},
         {INPUT_EVENT_PRESSED, {}, {}},
