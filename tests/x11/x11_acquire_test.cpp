@@ -111,6 +111,22 @@ TEST_F(X11Test, FocusLostInForegroundLosesInputAndReleasesKeys) {
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{});
 }
 
+TEST_F(X11Test, FocusFollowingThePointerCountsWhileThePointerIsInside) {
+    const xcb_window_t other = m_client->CreateWindow(XCB_NONE, 600, 400);
+    m_client->Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
+    m_client->MoveTo(10, 10);
+    EXPECT_EQ(AcquireKeyboard(), kOtherAppHasPriority);
+    m_client->MoveTo(200, 200);
+    ASSERT_EQ(AcquireKeyboard(), S_OK);
+    m_client->PressKey(KEY_F);
+    m_client->Sync();
+    EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{0x21});
+    m_client->ReleaseKey(KEY_F);
+    // Focus given to a window elsewhere leaves this one, though the pointer stays in it.
+    m_client->Focus(other);
+    ReadKeys(kOtherAppHasPriority);
+}
+
 TEST_F(X11Test, FocusLostInBackgroundKeepsInput) {
     const xcb_window_t other = m_client->CreateWindow();
     ASSERT_EQ(AcquireKeyboard(kNonExclusive | kBackground), S_OK);

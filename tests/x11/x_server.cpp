@@ -123,11 +123,11 @@ bool XClient::Connected() const {
            xcb_get_extension_data(m_connection, &xcb_test_id)->present;
 }
 
-xcb_window_t XClient::CreateWindow(xcb_window_t parent) {
+xcb_window_t XClient::CreateWindow(xcb_window_t parent, int16_t x, int16_t y) {
     const xcb_window_t window = xcb_generate_id(m_connection);
     const bool topLevel = parent == XCB_NONE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, topLevel ? m_root : parent,
-                      topLevel ? 100 : 10, topLevel ? 100 : 10, topLevel ? 400 : 100,
+                      topLevel ? x : 10, topLevel ? y : 10, topLevel ? 400 : 100,
                       topLevel ? 300 : 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       0, nullptr);
     xcb_map_window(m_connection, window);
@@ -182,6 +182,11 @@ PointerPosition XClient::Pointer() {
         reply != nullptr ? PointerPosition{reply->root_x, reply->root_y} : PointerPosition{-1, -1};
     std::free(reply);
     return position;
+}
+
+void XClient::MoveTo(int16_t x, int16_t y) {
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, x, y, 0);
+    Sync();
 }
 
 uint8_t XClient::GrabPointer(xcb_window_t window) {

@@ -54,8 +54,9 @@ public:
     xcb_connection_t *Handle() const { return m_connection; }
     xcb_window_t Root() const { return m_root; }
 
-    // A mapped window, top-level unless a parent is given.
-    xcb_window_t CreateWindow(xcb_window_t parent = XCB_NONE);
+    // A mapped window, top-level unless a parent is given; top-level ones are 400 by 300 at
+    // (x, y), children 100 by 100 at (10, 10).
+    xcb_window_t CreateWindow(xcb_window_t parent = XCB_NONE, int16_t x = 100, int16_t y = 100);
     void DestroyWindow(xcb_window_t window);
     void Focus(xcb_window_t window);
 
@@ -66,6 +67,7 @@ public:
     void ReleaseButton(uint8_t button);
     void Click(uint8_t button);
     void MoveBy(int16_t dx, int16_t dy);
+    void MoveTo(int16_t x, int16_t y);
 
     // Where the pointer is on the root window, after every request sent before.
     PointerPosition Pointer();

@@ -279,9 +279,9 @@ void CConnection::DispatchInput(const xcb_generic_event_t *event) {
 
 void CConnection::DispatchFocus(xcb_window_t window, uint8_t detail, bool focusIn,
                                 uint32_t sequence) {
-    // Pointer: where the pointer is while focus follows it, not where focus went. Inferior on a
-    // FocusOut: focus moved to a window inside this one.
-    if (detail == XCB_NOTIFY_DETAIL_POINTER || (!focusIn && detail == XCB_NOTIFY_DETAIL_INFERIOR)) {
+    // Inferior on a FocusOut: focus moved to a window inside this one. Pointer details count like
+    // the others: while focus follows the pointer, keys go where the pointer went.
+    if (!focusIn && detail == XCB_NOTIFY_DETAIL_INFERIOR) {
         return;
     }
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
