@@ -3,7 +3,8 @@
 # starts Xvfb on a free display, builds the XTest injector that feeds the program its input, runs
 # the program in a private Wine prefix made under that display, and stops everything after.
 # Usage: tests/win32/directinput_e2e.sh PROGRAM.exe [GTEST ARG...]
-# Exits 77 (skipped) when Xvfb, a C compiler or the xcb XTest headers are missing.
+# Exits 77 (skipped) when Xvfb, a C compiler or the xcb XTest headers are missing, or fails then
+# when FRAMEINPUT_E2E_REQUIRED=1.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +14,7 @@ shift
 skip() {
     echo "skipped: $*; the end-to-end DirectInput test needs a virtual X display" \
         "(xvfb, gcc, libxcb-xtest0-dev)" >&2
+    [ "${FRAMEINPUT_E2E_REQUIRED:-0}" = 1 ] && exit 1
     exit 77
 }
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"
