@@ -26,6 +26,9 @@ install(FILES ${PROJECT_BINARY_DIR}/frameinputConfig.cmake
               ${PROJECT_BINARY_DIR}/frameinputConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/frameinput)
 
+# pkg-config files find the prefix from where they lie, so an installed tree can be moved.
+file(RELATIVE_PATH FRAMEINPUT_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+
 # pkg-config: frameinput-scripted always, frameinput where the native platform is built.
 function(frameinput_pkgconfig name library description)
   set(FRAMEINPUT_PC_NAME ${name})

@@ -9,10 +9,13 @@ function(frameinput_warnings target)
   endif()
 endfunction()
 
+# GCC's undefined-behaviour set leaves out the float conversions and divisions; the motion
+# scaling and the clock are exactly where they would matter, so they are asked for by name.
 if(FRAMEINPUT_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+  set(FRAMEINPUT_SANITIZERS address,undefined,float-cast-overflow,float-divide-by-zero)
+  add_compile_options(-fsanitize=${FRAMEINPUT_SANITIZERS} -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=${FRAMEINPUT_SANITIZERS})
 endif()
 
 # The hold-time and double-click sums must be rounded to 32-bit floats before they are compared;

@@ -66,6 +66,9 @@ TEST_F(InputSystem, CreateReservedIsNotSupportedAndTouchesNothing) {
 
 // The device factories share one outcome table; each row is checked for both kinds.
 enum class Kind { Keyboard, Mouse };
+void PrintTo(Kind kind, std::ostream *out) {
+    *out << (kind == Kind::Keyboard ? "keyboard" : "mouse");
+}
 
 class DeviceFactory : public ScriptedTest, public ::testing::WithParamInterface<Kind> {
 protected:
@@ -120,6 +123,8 @@ struct CreationFailure {
     FiScriptedCall call;
     std::vector<FiScriptedCall> expectedCalls;
 };
+
+void PrintTo(const CreationFailure &c, std::ostream *out) { *out << c.name; }
 
 class DeviceCreationFailure
     : public ScriptedTest,

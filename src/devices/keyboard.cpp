@@ -10,11 +10,27 @@ namespace {
 
 constexpr float kRepeatThreshold = 1.0f;
 
-// Eight key states at once, so that an update walks only the words in which some key is down.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "key states are read eight at a time, lowest address in the lowest byte");
+
+// The down bits of eight key states at once, so that an update visits only the keys that are
+// down at either read rather than all 256.
 uint64_t DownBitsOfWord(const uint8_t *states) {
     uint64_t word;
     std::memcpy(&word, states, sizeof word);
     return word & 0x8080808080808080ull;
+}
+
+int LowestSetBit(uint64_t bits) { return __builtin_ctzll(bits); }
+
+// Whether any key is down at either read: one pass the compiler can do sixteen bytes at a time,
+// so that an idle update costs little more than its copies.
+bool AnyKeyDown(const uint8_t *previous, const uint8_t *current) {
+    uint64_t down = 0;
+    for (int word = 0; word < kKeyCount; word += 8) {
+        down |= DownBitsOfWord(previous + word) | DownBitsOfWord(current + word);
+    }
+    return down != 0;
 }
 
 } // namespace
@@ -57,19 +73,23 @@ void CKeyboard::Compare(float interval, Frame &frame) {
     frame.held.count = 0;
     frame.released.count = 0;
     frame.pressed.count = 0;
+    if (!AnyKeyDown(m_prevKeys, m_keys)) {
+        return;
+    }
     for (int word = 0; word < kKeyCount; word += 8) {
-        // Words in which every key is up at both reads hold nothing to report.
-        if ((DownBitsOfWord(m_prevKeys + word) | DownBitsOfWord(m_keys + word)) == 0) {
-            continue;
-        }
-        for (int code = word; code < word + 8; ++code) {
+        // Only the keys down at either read have anything to report; they are visited in
+        // ascending order, lowest byte of the word first.
+        uint64_t active = DownBitsOfWord(m_prevKeys + word) | DownBitsOfWord(m_keys + word);
+        while (active != 0) {
+            const int code = word + LowestSetBit(active) / 8;
+            active &= active - 1;
             const uint8_t key = static_cast<uint8_t>(code);
             const bool wasDown = IsDown(m_prevKeys[code]);
             const bool isDown = IsDown(m_keys[code]);
             if (wasDown && !isDown) {
                 frame.released.Append(key);
                 g_keyHoldTime[code] = 0.0f;
-            } else if (wasDown && isDown) {
+            } else if (wasDown) {
                 // Stored and compared as a 32-bit float, so the threshold is met exactly where
                 // the stored sums say.
                 const float holdTime = g_keyHoldTime[code] + interval;
@@ -78,7 +98,7 @@ void CKeyboard::Compare(float interval, Frame &frame) {
                     frame.repeat.Append(key);
                 }
                 frame.held.Append(key);
-            } else if (isDown) {
+            } else {
                 // A press does not reset the hold time: the release did.
                 frame.pressed.Append(key);
             }

@@ -15,6 +15,16 @@ constexpr float kRepeatThreshold = 1.0f;
 constexpr float kDoubleClickWindow = 0.3f;
 constexpr uint8_t kInEvent = 0x80;
 
+// Whether any button is down at either read; with none, only the times since release move.
+bool AnyButtonDown(const uint8_t (&previous)[kButtonCount],
+                   const uint8_t (&current)[kButtonCount]) {
+    uint64_t was;
+    uint64_t is;
+    std::memcpy(&was, previous, sizeof was);
+    std::memcpy(&is, current, sizeof is);
+    return ((was | is) & 0x8080808080808080ull) != 0;
+}
+
 } // namespace
 
 int32_t ScaleMotion(int32_t raw, float factor) {
@@ -110,19 +120,23 @@ void CMouse::Compare(float interval, Frame &frame) {
     std::memset(frame.pressed, 0, kButtonCount);
     std::memset(frame.doubleClick, 0, kButtonCount);
 
+    // Every button's time since release grows first, whatever its states; a press then tests the
+    // stored 32-bit sum, its own interval included.
+    for (float &sinceRelease : g_mouseSinceRelease) {
+        sinceRelease += interval;
+    }
+    if (!AnyButtonDown(m_prevButtons, m_buttons)) {
+        return;
+    }
     for (int button = 0; button < kButtonCount; ++button) {
         const bool wasDown = IsDown(m_prevButtons[button]);
         const bool isDown = IsDown(m_buttons[button]);
-        // Every button's time since release grows first, whatever its states; a press tests the
-        // stored 32-bit sum, its own interval included.
-        const float sinceRelease = g_mouseSinceRelease[button] + interval;
-        g_mouseSinceRelease[button] = sinceRelease;
         if (!wasDown && isDown) {
             g_mouseHoldTime[button] = 0.0f;
             frame.pressed[button] = kInEvent;
             if (g_mouseClickPending[button] == 0) {
                 g_mouseClickPending[button] = 1; // a first click
-            } else if (sinceRelease < kDoubleClickWindow) {
+            } else if (g_mouseSinceRelease[button] < kDoubleClickWindow) {
                 frame.doubleClick[button] = kInEvent;
                 g_mouseClickPending[button] = 0;
             }
