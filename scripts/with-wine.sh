@@ -20,6 +20,8 @@ stop_wine() {
     rm -rf "$WINEPREFIX"
 }
 trap stop_wine EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Wine's helper processes inherit the standard streams of whatever starts them; started here with
 # all three detached, none of them can hold a pipe of the caller (CTest, a $(...)) open.

@@ -13,7 +13,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     echo "adding the i386 architecture for wine32"
     "${as_root[@]}" dpkg --add-architecture i386
 fi
-scripts/install-deps.sh cmake ninja-build pkg-config gcc googletest \
+scripts/install-deps.sh cmake ninja-build pkg-config gcc libc6-dev googletest \
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 xauth xvfb \
     libxcb1-dev libxcb-xtest0-dev
 
@@ -30,6 +30,7 @@ done
 # One Wine session for both suites; the end-to-end test makes its own under its display.
 # Here it must run, not skip.
 export FRAMEINPUT_E2E_REQUIRED=1
+# shellcheck disable=SC2016 # expanded by the inner shell
 scripts/with-wine.sh bash -c '
     set -e
     for arch in i686 x86_64; do

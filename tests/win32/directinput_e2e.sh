@@ -32,6 +32,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # shellcheck disable=SC2046
 cc -std=c99 -O2 -o "$work/xtest_injector" "$here/xtest_injector.c" \

@@ -347,6 +347,7 @@ TEST(OldHostNative, LoadsAndFindsTheFactoryByNameAlone) {
     ASSERT_NE(library, nullptr) << "frameinput.dll not found beside the test";
     EXPECT_NE(GetProcAddress(library, "CreateInputSystem"), nullptr);
     EXPECT_EQ(GetProcAddress(library, "CreateInputSystem@8"), nullptr);
+    EXPECT_EQ(GetProcAddress(library, "DllMain"), nullptr);
     EXPECT_NE(FreeLibrary(library), 0);
 }
 

@@ -29,7 +29,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-enum { kTimeLimitSeconds = 300 };
+/* Below the time CTest gives the whole test, so that this program ends it and says why. */
+enum { kTimeLimitSeconds = 240 };
 
 static xcb_connection_t *g_connection;
 static xcb_window_t g_root;
