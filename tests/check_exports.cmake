@@ -26,7 +26,9 @@ set(scripted CreateInputSystem FiScriptedAdvanceCounter FiScriptedAdvanceSeconds
     FiScriptedAnswerNext FiScriptedClearLog FiScriptedFailAllocations FiScriptedGetCounter
     FiScriptedLiveDevices FiScriptedLiveDirectInputs FiScriptedLogAt FiScriptedLogDropped
     FiScriptedLogSize FiScriptedMoveMouse FiScriptedReset FiScriptedSetCounter FiScriptedSetKey
-    FiScriptedSetKeyboard FiScriptedSetMouseButton FiScriptedSetMouseButtons FiScriptedSetResult)
+    FiScriptedSetKeyboard FiScriptedSetMouseButton FiScriptedSetMouseButtons FiScriptedSetResult
+    FiScriptedReplayLoad FiScriptedReplayLoadFile FiScriptedReplayFree FiScriptedReplayFrameCount
+    FiScriptedReplayPosition FiScriptedReplayStep FiScriptedReplayRewind)
 check_exports(${SCRIPTED} "${scripted}")
 if(NATIVE)
   check_exports(${NATIVE} "CreateInputSystem")

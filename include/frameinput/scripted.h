@@ -124,6 +124,53 @@ FRAMEINPUT_API int FiScriptedLiveDevices(FiScriptedDevice kind); /* devices of t
    log empty. Live objects, serials and the counter are left as they are. */
 FRAMEINPUT_API void FiScriptedReset(void);
 
+/* Replaying a recording.
+
+   A recording (its format is described in docs/recording-format.md) holds, frame by frame, the
+   interval of the virtual counter and what the platform answered to each device: the results of
+   its Acquire calls and of its read, and the states that a successful read returned. A replay
+   turns each frame back into scripted state: FiScriptedReplayStep advances the counter by the
+   frame's interval, sets the keys, buttons and motion that the frame's reads return, and queues
+   the frame's results with FiScriptedAnswerNext. A host that then makes the calls the recorded
+   host made (an Update of each device, and an Acquire where the recording lists one) receives the
+   same callbacks with the same lists as the recorded run.
+
+       FiScriptedReplayError error;
+       FiScriptedReplay *replay = FiScriptedReplayLoadFile("typing.firec", &error);
+       if (replay == NULL) { printf("line %u: %s\n", (unsigned)error.line, error.message); }
+       while (FiScriptedReplayStep(replay)) {
+           keyboard->Update(NULL);
+           mouse->Update(NULL, NULL);
+       }
+       FiScriptedReplayFree(replay);
+
+   The text is read as untrusted: anything malformed is refused with the number of the first line
+   at fault (0 for a fault of the whole text, such as its size) and nothing is loaded. Stepping
+   allocates nothing beyond the scripted platform's answer queue, and nothing inside Update. */
+typedef struct FiScriptedReplay FiScriptedReplay;
+
+typedef struct FiScriptedReplayError {
+    size_t line;       /* 1-based number of the line at fault; 0 when no line is to blame */
+    char message[160]; /* what is wrong, zero-terminated */
+} FiScriptedReplayError;
+
+/* Parses `size` bytes of recording text. Null and the error filled in (when error is not null)
+   if the text is not a valid recording. */
+FRAMEINPUT_API FiScriptedReplay *FiScriptedReplayLoad(const char *text, size_t size,
+                                                      FiScriptedReplayError *error);
+/* The same for the contents of a file; a file that cannot be read is reported at line 0. */
+FRAMEINPUT_API FiScriptedReplay *FiScriptedReplayLoadFile(const char *path,
+                                                          FiScriptedReplayError *error);
+FRAMEINPUT_API void FiScriptedReplayFree(FiScriptedReplay *replay); /* null is ignored */
+
+FRAMEINPUT_API size_t FiScriptedReplayFrameCount(const FiScriptedReplay *replay);
+/* Frames stepped so far (the 1-based number of the frame set up last), 0 before the first. */
+FRAMEINPUT_API size_t FiScriptedReplayPosition(const FiScriptedReplay *replay);
+/* Sets up the next frame, as above. 1 when a frame was set up, 0 when none is left. */
+FRAMEINPUT_API int FiScriptedReplayStep(FiScriptedReplay *replay);
+/* Back before the first frame. The counter, the states and the queue are left as they are. */
+FRAMEINPUT_API void FiScriptedReplayRewind(FiScriptedReplay *replay);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,4 +9,7 @@ namespace frameinput::scripted {
 // so this reaches only clocks constructed later.
 void SetCounterFrequency(int64_t frequency);
 
+// The motion that the next successful mouse read returns, replacing whatever was added so far.
+void SetMouseMotion(const int32_t motion[3]);
+
 } // namespace frameinput::scripted

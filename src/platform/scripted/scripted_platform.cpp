@@ -262,6 +262,10 @@ namespace frameinput::scripted {
 
 void SetCounterFrequency(int64_t frequency) { g_state.frequency = frequency; }
 
+void SetMouseMotion(const int32_t motion[3]) {
+    std::memcpy(g_state.motion, motion, sizeof g_state.motion);
+}
+
 } // namespace frameinput::scripted
 
 extern "C" {

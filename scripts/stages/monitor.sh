@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The monitor and its recordings: the monitor's suite with its live path compiled (xcb) and its
+# timeline read back as XML (python3), live runs on Xvfb (on the scripted library, and on the
+# native one where it is built), and the recording parser fuzzed for a bounded time
+# (FRAMEINPUT_FUZZ_SECONDS, default 60).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev \
+    python3 clang libclang-rt-14-dev
+
+build=build/monitor
+jobs=$(nproc)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=OFF \
+    >/dev/null
+cmake --build "$build" --parallel "$jobs"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
+    -R 'frameinput_monitor|MonitorRecording|BundledRecording|MonitorSensitivity|MonitorStart'
+
+monitor=$build/tools/monitor/frameinput-monitor
+# Live runs on a display of the stage's own. Nothing types, so a run only has to open its window,
+# acquire both devices, run its frames and stop cleanly. The scripted library stands in for the
+# native one first, so the window and the frame loop are tested on every build.
+scripts/install-deps.sh xvfb xauth
+display_pipe=$(mktemp -u)
+mkfifo "$display_pipe"
+Xvfb -displayfd 3 -nolisten tcp -noreset 3>"$display_pipe" </dev/null >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$display_pipe"' EXIT
+read -r display <"$display_pipe" || {
+    echo "Xvfb did not start" >&2
+    exit 1
+}
+live_run() {
+    DISPLAY=":$display" "$monitor" --frames 30 --rate 120 "$@" >"$build/live.txt"
+    grep -q "stopped after 30 frames" "$build/live.txt"
+}
+live_run --library "$build/src/libframeinput-scripted.so.0"
+echo "live monitor on the scripted library: 30 frames on Xvfb :$display"
+if [ -e "$build/tools/monitor/native-library.txt" ]; then
+    live_run
+    echo "live monitor on the native library: 30 frames on Xvfb :$display"
+else
+    echo "live monitor on the native library skipped: this build has none (no X11 backend)"
+fi
+kill $xvfb
+wait $xvfb 2>/dev/null || true
+trap - EXIT
+rm -f "$display_pipe"
+
+# The parser reads untrusted text: fuzz it with the sanitizers, from the checked-in seeds.
+fuzzer=$build/recording_parser_fuzz
+clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -Iinclude -Isrc tests/fuzz/recording_parser_fuzz.cpp src/platform/scripted/replay_parser.cpp \
+    src/platform/scripted/replay.cpp src/platform/scripted/scripted_platform.cpp -o "$fuzzer"
+corpus=$build/fuzz-corpus
+mkdir -p "$corpus"
+"$fuzzer" -max_total_time="${FRAMEINPUT_FUZZ_SECONDS:-60}" -max_len=16384 -timeout=10 \
+    -rss_limit_mb=2048 -dict=tests/fuzz/recording.dict -print_final_stats=1 \
+    "$corpus" tests/fuzz/corpus 2>"$build/fuzz.log" || {
+    tail -40 "$build/fuzz.log"
+    exit 1
+}
+grep -E '^stat::number_of_executed_units' "$build/fuzz.log" || true
+echo "recording parser fuzzed for ${FRAMEINPUT_FUZZ_SECONDS:-60} s without a fault"

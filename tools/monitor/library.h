@@ -1,0 +1,32 @@
+// The library, loaded at run time as a host that ships without it would load it: the monitor
+// links neither frameinput::frameinput nor frameinput::scripted, since both export
+// CreateInputSystem, and picks one when it knows whether it replays or reads live input.
+#pragma once
+
+#include <string>
+
+#include "session.h"
+
+namespace monitor {
+
+class LoadedLibrary {
+public:
+    LoadedLibrary() = default;
+    LoadedLibrary(const LoadedLibrary &) = delete;
+    LoadedLibrary &operator=(const LoadedLibrary &) = delete;
+    // The library stays loaded for the life of the process: objects and callbacks of its may be
+    // in use until the very end, and unloading at exit gains nothing.
+    ~LoadedLibrary() = default;
+
+    // Tries each of the colon-separated paths in turn (a path with no slash goes through the
+    // loader's search); false with the reason for the last one.
+    bool Open(const std::string &paths, std::string &error);
+    void *Symbol(const char *name, std::string &error) const;
+    CreateInputSystemFunction CreateInputSystem(std::string &error) const;
+
+private:
+    void *m_handle = nullptr;
+    std::string m_path;
+};
+
+} // namespace monitor

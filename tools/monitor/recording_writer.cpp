@@ -1,0 +1,82 @@
+#include "recording_writer.h"
+
+#include <frameinput/scripted.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace monitor {
+
+std::string ResultText(HRESULT result) {
+    if (result == S_OK) {
+        return "ok";
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<uint32_t>(result));
+    return text;
+}
+
+RecordingWriter::RecordingWriter(const std::string &comment) {
+    m_text = "frameinput-recording 1\n";
+    if (!comment.empty()) {
+        m_text += "# " + comment + "\n";
+    }
+    m_text += "counter " + std::to_string(FI_SCRIPTED_COUNTER_FREQUENCY) + "\n";
+}
+
+void RecordingWriter::BeginFrame(int64_t intervalCounts) {
+    m_text += "frame " + std::to_string(intervalCounts) + "\n";
+    ++m_frames;
+}
+
+void RecordingWriter::Acquire(bool keyboard, HRESULT result) {
+    m_text += keyboard ? "keyboard" : "mouse";
+    m_text += " acquire " + ResultText(result) + "\n";
+}
+
+void RecordingWriter::KeyboardRead(HRESULT result, const uint8_t keys[256]) {
+    m_text += "keyboard read " + ResultText(result);
+    if (SUCCEEDED(result)) {
+        for (int code = 0; code < 256; ++code) {
+            if (keys[code] & 0x80) {
+                char text[4];
+                std::snprintf(text, sizeof text, " %02X", code);
+                m_text += text;
+            }
+        }
+    }
+    m_text += "\n";
+}
+
+void RecordingWriter::MouseRead(HRESULT result, const int32_t motion[3], const uint8_t buttons[4]) {
+    m_text += "mouse read " + ResultText(result);
+    if (SUCCEEDED(result)) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %d %d %d %02X %02X %02X %02X", motion[0], motion[1],
+                      motion[2], buttons[0], buttons[1], buttons[2], buttons[3]);
+        m_text += text;
+    }
+    m_text += "\n";
+}
+
+std::string RecordingWriter::Text() const {
+    return m_text + "end " + std::to_string(m_frames) + "\n";
+}
+
+bool RecordingWriter::WriteFile(const std::string &path, std::string &error) const {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string text = Text();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace monitor

@@ -1,0 +1,238 @@
+// The monitor's host against the scripted platform: what the bundled recording shows, that a
+// recording replays into the very reports it was made from, and that the checked-in recording is
+// what its generator makes.
+#include <frameinput/frameinput.h>
+#include <frameinput/scripted.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bundled_scenario.h"
+#include "recording_writer.h"
+#include "session.h"
+
+namespace {
+
+using monitor::DeviceFrame;
+using monitor::FrameReport;
+using monitor::MonitorSession;
+
+struct ReplayDeleter {
+    void operator()(FiScriptedReplay *replay) const { FiScriptedReplayFree(replay); }
+};
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+MonitorSession::Settings SessionSettings() {
+    static int window;
+    MonitorSession::Settings settings;
+    settings.window = reinterpret_cast<HWND>(&window);
+    return settings;
+}
+
+// Replays a recording through a fresh session, as frameinput-monitor --replay does.
+std::vector<FrameReport> Replay(const std::string &text,
+                                MonitorSession::Settings settings = SessionSettings(),
+                                monitor::RecordingWriter *writer = nullptr) {
+    FiScriptedReset();
+    FiScriptedReplayError error;
+    std::unique_ptr<FiScriptedReplay, ReplayDeleter> replay(
+        FiScriptedReplayLoad(text.data(), text.size(), &error));
+    EXPECT_NE(replay, nullptr) << "line " << error.line << ": " << error.message;
+    std::vector<FrameReport> reports;
+    if (replay == nullptr) {
+        return reports;
+    }
+    MonitorSession session;
+    std::string startError;
+    EXPECT_TRUE(session.Start(CreateInputSystem, settings, startError)) << startError;
+    session.RecordInto(writer);
+    int64_t before = FiScriptedGetCounter();
+    while (FiScriptedReplayStep(replay.get())) {
+        reports.push_back(session.RunFrame(FiScriptedGetCounter() - before));
+        before = FiScriptedGetCounter();
+    }
+    return reports;
+}
+
+std::vector<FrameReport> ReplayBundled(MonitorSession::Settings settings = SessionSettings()) {
+    return Replay(ReadFile(FRAMEINPUT_BUNDLED_RECORDING), settings);
+}
+
+void ExpectSameDevice(const DeviceFrame &recorded, const DeviceFrame &replayed, uint64_t frame,
+                      const char *device) {
+    SCOPED_TRACE(std::string(device) + " in frame " + std::to_string(frame));
+    EXPECT_EQ(replayed.result, recorded.result);
+    EXPECT_EQ(replayed.read, recorded.read);
+    EXPECT_EQ(replayed.lists, recorded.lists);
+    EXPECT_EQ(std::vector<int32_t>(replayed.motion, replayed.motion + 3),
+              std::vector<int32_t>(recorded.motion, recorded.motion + 3));
+    EXPECT_EQ(std::vector<uint8_t>(replayed.state, replayed.state + 256),
+              std::vector<uint8_t>(recorded.state, recorded.state + 256));
+    EXPECT_EQ(replayed.notice, recorded.notice);
+}
+
+TEST(MonitorRecordingTest, ARecordingReplaysIntoTheReportsItWasMadeFrom) {
+    FiScriptedReset();
+    std::vector<FrameReport> recorded;
+    monitor::RecordingWriter writer;
+    {
+        MonitorSession session;
+        std::string error;
+        ASSERT_TRUE(session.Start(CreateInputSystem, SessionSettings(), error)) << error;
+        session.RecordInto(&writer);
+        for (int frame = 1; frame <= monitor::kBundledFrames; ++frame) {
+            monitor::ApplyBundledScenario(frame);
+            FiScriptedAdvanceCounter(monitor::kBundledFrameCounts);
+            recorded.push_back(session.RunFrame(monitor::kBundledFrameCounts));
+        }
+    }
+    monitor::RecordingWriter rerecorded;
+    const std::vector<FrameReport> replayed = Replay(writer.Text(), SessionSettings(), &rerecorded);
+    ASSERT_EQ(replayed.size(), recorded.size());
+    for (size_t index = 0; index < recorded.size(); ++index) {
+        EXPECT_EQ(replayed[index].intervalCounts, recorded[index].intervalCounts);
+        ExpectSameDevice(recorded[index].keyboard, replayed[index].keyboard, index + 1, "keyboard");
+        ExpectSameDevice(recorded[index].mouse, replayed[index].mouse, index + 1, "mouse");
+    }
+    // What the platform answered in the replay is what it answered in the recorded run.
+    EXPECT_EQ(rerecorded.Text(), writer.Text());
+}
+
+TEST(MonitorRecordingTest, TheBundledRecordingIsWhatItsGeneratorMakes) {
+    EXPECT_EQ(ReadFile(FRAMEINPUT_BUNDLED_RECORDING), monitor::GenerateBundledRecording())
+        << "regenerate it: cmake --build <build> --target frameinput_regenerate_recording";
+}
+
+// The events that the bundled recording's scenario implies, frame by frame (20 frames a second).
+class BundledRecordingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_reports = ReplayBundled(); }
+    static const FrameReport &Frame(int number) { return s_reports.at(number - 1); }
+    static std::vector<uint8_t> Keys(int frame, monitor::ListIndex list) {
+        return Frame(frame).keyboard.lists[list];
+    }
+    static std::vector<uint8_t> Buttons(int frame, monitor::ListIndex list) {
+        return Frame(frame).mouse.lists[list];
+    }
+    static std::vector<FrameReport> s_reports;
+};
+
+std::vector<FrameReport> BundledRecordingTest::s_reports;
+
+using Codes = std::vector<uint8_t>;
+
+TEST_F(BundledRecordingTest, AShiftRepeatsFromItsSecondFrame) {
+    EXPECT_EQ(Keys(4, monitor::kPressed), Codes{0x2A});
+    EXPECT_EQ(Keys(4, monitor::kRepeat), Codes{});
+    EXPECT_EQ(Keys(5, monitor::kRepeat), Codes{0x2A});
+    EXPECT_EQ(Keys(6, monitor::kPressed), Codes{0x23}); // H under the shift
+    EXPECT_EQ(Keys(9, monitor::kReleased), Codes{0x2A});
+}
+
+TEST_F(BundledRecordingTest, AHeldKeyRepeatsOnceItsHoldPassesOneSecond) {
+    EXPECT_EQ(Keys(70, monitor::kPressed), Codes{0x39});
+    // Twenty frames of 0.05 s after the press: the 32-bit sum has passed 1.0 there, not before.
+    EXPECT_EQ(Keys(89, monitor::kRepeat), Codes{});
+    EXPECT_EQ(Keys(89, monitor::kHeld), Codes{0x39});
+    EXPECT_EQ(Keys(90, monitor::kRepeat), Codes{0x39});
+    EXPECT_EQ(Keys(99, monitor::kRepeat), Codes{0x39});
+    EXPECT_EQ(Keys(100, monitor::kReleased), Codes{0x39});
+}
+
+TEST_F(BundledRecordingTest, TypingPressesAndReleasesEachKeyInOrder) {
+    const struct {
+        int pressed;
+        int released;
+        uint8_t code;
+    } strokes[] = {{11, 13, 0x17}, {14, 15, 0x33}, {18, 20, 0x14}, {21, 23, 0x23},
+                   {24, 25, 0x12}, {27, 29, 0x13}, {30, 31, 0x12}};
+    for (const auto &stroke : strokes) {
+        EXPECT_EQ(Keys(stroke.pressed, monitor::kPressed), Codes{stroke.code}) << stroke.pressed;
+        EXPECT_EQ(Keys(stroke.released, monitor::kReleased), Codes{stroke.code}) << stroke.released;
+    }
+}
+
+TEST_F(BundledRecordingTest, ASecondPressWithinThreeTenthsIsADoubleClickALaterOneIsNot) {
+    EXPECT_EQ(Buttons(104, monitor::kPressed), Codes{0});
+    EXPECT_EQ(Buttons(104, monitor::kDoubleClick), Codes{});
+    EXPECT_EQ(Buttons(109, monitor::kPressed), Codes{0}); // 0.15 s after the release at 106
+    EXPECT_EQ(Buttons(109, monitor::kDoubleClick), Codes{0});
+    EXPECT_EQ(Buttons(124, monitor::kPressed), Codes{1}); // 0.4 s after the release at 116
+    EXPECT_EQ(Buttons(124, monitor::kDoubleClick), Codes{});
+}
+
+TEST_F(BundledRecordingTest, MotionAndWheelArriveInTheirFrames) {
+    EXPECT_EQ(std::vector<int32_t>(Frame(2).mouse.motion, Frame(2).mouse.motion + 3),
+              (std::vector<int32_t>{6, 2, 0}));
+    EXPECT_EQ(Frame(40).mouse.motion[0], -15);
+    EXPECT_EQ(Frame(102).mouse.motion[2], 120);
+    EXPECT_EQ(Frame(103).mouse.motion[2], -120);
+}
+
+TEST_F(BundledRecordingTest, LostInputIsReportedAndTheKeyboardAcquiredAgain) {
+    EXPECT_EQ(Frame(132).keyboard.result, static_cast<HRESULT>(0x8007000C));
+    EXPECT_FALSE(Frame(132).keyboard.read);
+    EXPECT_EQ(Frame(132).keyboard.notice, "input lost (0x8007000C), re-acquiring");
+    EXPECT_FALSE(Frame(133).keyboard.read); // the monitor's own Acquire is refused too
+    EXPECT_EQ(Frame(134).keyboard.notice, "acquired again");
+    EXPECT_TRUE(Frame(134).keyboard.read);
+    EXPECT_TRUE(Frame(133).mouse.read); // the mouse went on meanwhile
+}
+
+TEST(MonitorSensitivityTest, SensitivitiesApplyToTheRecordedRawMotionAtReplay) {
+    MonitorSession::Settings settings = SessionSettings();
+    settings.sensitivity[0] = 0.5f;
+    settings.sensitivity[2] = -1.0f;
+    const std::vector<FrameReport> reports = ReplayBundled(settings);
+    ASSERT_EQ(reports.size(), static_cast<size_t>(monitor::kBundledFrames));
+    EXPECT_EQ(reports[39].mouse.motion[0], -7); // -15 * 0.5, truncated toward zero
+    EXPECT_EQ(reports[39].mouse.motion[1], -4);
+    EXPECT_EQ(reports[101].mouse.motion[2], -120);
+}
+
+struct RefusalCase {
+    const char *name;
+    FiScriptedCall call;
+    FiScriptedDevice device;
+    const char *error;
+};
+
+void PrintTo(const RefusalCase &refusal, std::ostream *out) { *out << refusal.name; }
+
+class MonitorStartTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(MonitorStartTest, ARefusalEndsTheStartWithOneLineNamingIt) {
+    FiScriptedReset();
+    FiScriptedSetResult(GetParam().call, GetParam().device, static_cast<HRESULT>(0x80070005));
+    MonitorSession session;
+    std::string error;
+    EXPECT_FALSE(session.Start(CreateInputSystem, SessionSettings(), error));
+    EXPECT_EQ(error, GetParam().error);
+    FiScriptedReset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, MonitorStartTest,
+    ::testing::Values(RefusalCase{"KeyboardAcquire", FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD,
+                                  "the keyboard refused to be acquired (0x80070005)"},
+                      RefusalCase{"MouseAcquire", FI_CALL_ACQUIRE, FI_DEVICE_MOUSE,
+                                  "the mouse refused to be acquired (0x80070005)"},
+                      RefusalCase{"CooperativeLevel", FI_CALL_SETCOOPERATIVELEVEL,
+                                  FI_DEVICE_KEYBOARD,
+                                  "the keyboard refused its cooperative level (0x80070005)"},
+                      RefusalCase{"DirectInput", FI_CALL_DIRECTINPUT8CREATE, FI_DEVICE_NONE,
+                                  "cannot create the input system (0x80070005)"}),
+    [](const ::testing::TestParamInfo<RefusalCase> &info) { return info.param.name; });
+
+} // namespace
