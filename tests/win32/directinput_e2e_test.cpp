@@ -145,6 +145,11 @@ protected:
     }
 
     void SetUp() override {
+        // Without the injector nobody would answer a request, and the test would wait forever.
+        if (GetEnvironmentVariableA("FRAMEINPUT_XTEST_INJECTOR", nullptr, 0) == 0) {
+            GTEST_SKIP() << "needs the XTest injector and a display: run tests/win32/"
+                            "directinput_e2e.sh";
+        }
         ASSERT_NE(s_window, nullptr);
         ASSERT_NE(s_other, nullptr);
         ASSERT_TRUE(Activate(s_window)) << "the test window could not be brought to the front";

@@ -12,7 +12,8 @@
  *     @inject motion DX DY        relative pointer motion
  *     @inject warp X Y            the pointer to a position on the root window
  *
- * Every other line is copied to this program's standard output. Exits with the program's status,
+ * The program finds FRAMEINPUT_XTEST_INJECTOR=1 in its environment. Every other line is copied
+ * to this program's standard output. Exits with the program's status,
  * or 124 if it outlives its time limit (it is then killed).
  */
 #define _POSIX_C_SOURCE 200809L
@@ -42,8 +43,8 @@ static int Inject(const char *request) {
         return 0;
     }
     if (strcmp(what, "key") == 0) {
-        xcb_test_fake_input(g_connection, second ? XCB_KEY_PRESS : XCB_KEY_RELEASE,
-                            (uint8_t)first, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(g_connection, second ? XCB_KEY_PRESS : XCB_KEY_RELEASE, (uint8_t)first,
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     } else if (strcmp(what, "button") == 0) {
         xcb_test_fake_input(g_connection, second ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
                             (uint8_t)first, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -97,6 +98,7 @@ int main(int argc, char **argv) {
         close(toChild[1]);
         close(fromChild[0]);
         close(fromChild[1]);
+        setenv("FRAMEINPUT_XTEST_INJECTOR", "1", 1);
         execvp(argv[1], argv + 1);
         perror(argv[1]);
         _exit(127);
