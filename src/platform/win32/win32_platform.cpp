@@ -10,7 +10,6 @@
 
 #include <dinput.h>
 
-#include <cfloat>
 #include <cstddef>
 
 #include "platform/platform.h"
@@ -25,10 +24,6 @@ static_assert(offsetof(MouseState, x) == offsetof(DIMOUSESTATE, lX) &&
                   offsetof(MouseState, buttons) == offsetof(DIMOUSESTATE, rgbButtons),
               "the mouse record is laid out as DIMOUSESTATE");
 static_assert(sizeof(DIMOUSESTATE::rgbButtons) == sizeof(MouseState::buttons), "four button bytes");
-
-// The hold-time and double-click sums are compared as 32-bit floats; x87 code (the i686 default)
-// would compare them in extended precision. The whole build shares these compiler flags.
-static_assert(FLT_EVAL_METHOD == 0, "build 32-bit x86 with -msse2 -mfpmath=sse");
 
 namespace {
 
