@@ -23,3 +23,9 @@ endif()
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$" AND NOT MSVC)
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
+
+# mingw-w64 builds link the compiler's run-time libraries (libgcc, libstdc++, winpthread) into
+# each program and DLL, so that they import system DLLs only and need nothing beside them.
+if(MINGW)
+  add_link_options(-static)
+endif()

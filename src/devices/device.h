@@ -11,6 +11,7 @@
 //   ZeroOutputs, ReadState, Compare, Deliver, DeliverLast, CopyOut   the steps of Update.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 
 #include "core/input_system.h"
@@ -18,6 +19,11 @@
 #include "platform/platform.h"
 
 namespace frameinput {
+
+// Hold times and times since release are compared as the 32-bit sums they are stored as; x87
+// code (the 32-bit x86 default) would compare them in extended precision and misjudge a
+// double-click at exactly 0.3 s.
+static_assert(FLT_EVAL_METHOD == 0, "build 32-bit x86 with -msse2 -mfpmath=sse");
 
 template <class Interface, class Callback, class Kind> class CDevice : public CObject<Interface> {
 public:

@@ -15,7 +15,7 @@ int main(void) {
     IInputSystem *system = NULL;
     IKeyboard *keyboard = NULL;
     HRESULT result;
-    if (CreateInputSystem(&instance, &system) != S_OK ||
+    if (CreateInputSystem((HINSTANCE)&instance, &system) != S_OK ||
         system->lpVtbl->CreateKeyboard(system, &keyboard) != S_OK) {
         puts("creation failed");
         return 1;

@@ -15,7 +15,7 @@ int main() {
     static int instance;
     IInputSystem *system = nullptr;
     IKeyboard *keyboard = nullptr;
-    if (CreateInputSystem(&instance, &system) != S_OK ||
+    if (CreateInputSystem(reinterpret_cast<HINSTANCE>(&instance), &system) != S_OK ||
         system->CreateKeyboard(&keyboard) != S_OK) {
         std::puts("creation failed");
         return 1;

@@ -1,0 +1,29 @@
+# The installed package on a Windows host: installs the build into a private prefix, builds the
+# outside host project against it with the same toolchain, puts the DLL beside the host as an
+# application ships it, and runs the host (under the emulator when cross-compiling).
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed: ${ARGN}\n${out}\n${err}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(prefix ${WORK}/prefix)
+file(REMOVE_RECURSE ${WORK})
+run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+
+# frameinput_DIR names the package directly: a cross toolchain confines searches to its own root.
+set(toolchain "")
+if(TOOLCHAIN)
+  set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+# The host ships nothing but its own program and the DLL: its compiler's run time goes inside.
+run(${CMAKE_COMMAND} -S ${SOURCE}/tests/consumer -B ${WORK}/consumer -G ${GENERATOR} ${toolchain}
+    -Dframeinput_DIR=${prefix}/lib/cmake/frameinput -DCMAKE_EXE_LINKER_FLAGS=-static)
+run(${CMAKE_COMMAND} --build ${WORK}/consumer)
+file(GLOB libraries ${prefix}/bin/*.dll)
+file(COPY ${libraries} DESTINATION ${WORK}/consumer)
+separate_arguments(emulator NATIVE_COMMAND "${EMULATOR}")
+run(${emulator} ${WORK}/consumer/consumer_host.exe)
+message(STATUS "find_package host: ${output}")
