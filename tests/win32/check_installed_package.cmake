@@ -1,13 +1,7 @@
 # The installed package on a Windows host: installs the build into a private prefix, builds the
 # outside host project against it with the same toolchain, puts the DLL beside the host as an
 # application ships it, and runs the host (under the emulator when cross-compiling).
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed: ${ARGN}\n${out}\n${err}")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
 set(prefix ${WORK}/prefix)
 file(REMOVE_RECURSE ${WORK})
