@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The xcb libraries give the suite the native Linux library too; Xvfb serves its tests.
 scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
-    libbenchmark-dev
+    libbenchmark-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev xvfb xauth
 
 jobs=$(nproc)
 build_and_test() {

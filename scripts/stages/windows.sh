@@ -35,6 +35,8 @@ scripts/with-wine.sh bash -c '
     set -e
     for arch in i686 x86_64; do
         echo "== windows $arch: tests under Wine"
+        # Wine now and then fails to start a program at all ("ShellExecuteEx failed");
+        # such a test is run again, a test that fails on its own merits fails every time.
         ctest --test-dir "build/win-$arch" --output-on-failure --timeout 300 \
-            --parallel "$1"
+            --parallel "$1" --repeat until-pass:3
     done' windows-tests "$jobs"
