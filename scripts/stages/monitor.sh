@@ -22,31 +22,26 @@ monitor=$build/tools/monitor/frameinput-monitor
 # acquire both devices, run its frames and stop cleanly. The scripted library stands in for the
 # native one first, so the window and the frame loop are tested on every build.
 scripts/install-deps.sh xvfb xauth
-display_pipe=$(mktemp -u)
-mkfifo "$display_pipe"
-Xvfb -displayfd 3 -nolisten tcp -noreset 3>"$display_pipe" </dev/null >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -f "$display_pipe"' EXIT
-read -r display <"$display_pipe" || {
-    echo "Xvfb did not start" >&2
-    exit 1
-}
+# shellcheck source=../lib/xvfb.sh
+. scripts/lib/xvfb.sh
+xvfb_work=$(mktemp -d)
+trap 'stop_xvfb; rm -rf "$xvfb_work"' EXIT
+start_xvfb "$xvfb_work"
 live_run() {
-    DISPLAY=":$display" "$monitor" --frames 30 --rate 120 "$@" >"$build/live.txt"
+    DISPLAY=$XVFB_DISPLAY "$monitor" --frames 30 --rate 120 "$@" >"$build/live.txt"
     grep -q "stopped after 30 frames" "$build/live.txt"
 }
 live_run --library "$build/src/libframeinput-scripted.so.0"
-echo "live monitor on the scripted library: 30 frames on Xvfb :$display"
+echo "live monitor on the scripted library: 30 frames on Xvfb $XVFB_DISPLAY"
 if [ -e "$build/tools/monitor/native-library.txt" ]; then
     live_run
-    echo "live monitor on the native library: 30 frames on Xvfb :$display"
+    echo "live monitor on the native library: 30 frames on Xvfb $XVFB_DISPLAY"
 else
     echo "live monitor on the native library skipped: this build has none (no X11 backend)"
 fi
-kill $xvfb
-wait $xvfb 2>/dev/null || true
+stop_xvfb
 trap - EXIT
-rm -f "$display_pipe"
+rm -rf "$xvfb_work"
 
 # The parser reads untrusted text: fuzz it with the sanitizers, from the checked-in seeds.
 fuzzer=$build/recording_parser_fuzz

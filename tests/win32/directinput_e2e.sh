@@ -22,13 +22,11 @@ command -v cc >/dev/null || skip "no C compiler (cc) to build the injector"
 pkg-config --exists xcb xcb-xtest 2>/dev/null || skip "the xcb XTest headers are not installed"
 command -v wine >/dev/null || skip "Wine is not installed"
 
+# shellcheck source=../../scripts/lib/xvfb.sh
+. "$here/../../scripts/lib/xvfb.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/frameinput-e2e.XXXXXX")
-xvfb_pid=
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,17 +37,8 @@ trap 'exit 143' TERM
 cc -std=c99 -O2 -o "$work/xtest_injector" "$here/xtest_injector.c" \
     $(pkg-config --cflags --libs xcb xcb-xtest)
 
-# Xvfb writes its display number to fd 3 once it accepts connections.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$work/display" \
-    </dev/null >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-if ! read -r -t 20 display <"$work/display"; then
-    cat "$work/xvfb.log" >&2
-    echo "Xvfb did not start" >&2
-    exit 1
-fi
-export DISPLAY=":$display"
+start_xvfb "$work" -screen 0 1024x768x24
+export DISPLAY=$XVFB_DISPLAY
 echo "Xvfb on $DISPLAY"
 
 "$here/../../scripts/with-wine.sh" "$work/xtest_injector" wine "$program" "$@"
