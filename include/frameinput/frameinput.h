@@ -174,6 +174,7 @@ typedef struct IKeyboard IKeyboard;
 typedef struct IMouse IMouse;
 
 /* The ten shared operations, each taking the interface's own type first. */
+/* clang-format off */
 #define FRAMEINPUT_OBJECT_OPERATIONS(Self)                                                        \
     HRESULT(INPUT_STDCALL *QueryInterface)(Self * self, const void *iid, void **object);        \
     int32_t(INPUT_STDCALL *AddRef)(Self * self);                                                  \
@@ -190,6 +191,7 @@ typedef struct IMouse IMouse;
     HRESULT(INPUT_STDCALL *SetCooperativeLevel)(Self * self, HWND window, uint32_t flags);        \
     HRESULT(INPUT_STDCALL *Acquire)(Self * self);                                                 \
     HRESULT(INPUT_STDCALL *Unacquire)(Self * self);
+/* clang-format on */
 
 typedef struct IInputObjectVtbl {
     FRAMEINPUT_OBJECT_OPERATIONS(IInputObject)
