@@ -1,5 +1,6 @@
 # Installs the build into a private prefix, then builds and runs a host against it twice: as a
-# CMake project with find_package, and as a C program with the flags that pkg-config gives.
+# CMake project with find_package, and as a C program with the flags that pkg-config gives. Last,
+# the same CMake host builds the library itself through add_subdirectory.
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 set(prefix ${WORK}/prefix)
@@ -27,3 +28,9 @@ get_filename_component(lib_dir ${pc_dir} DIRECTORY)
 set(ENV{LD_LIBRARY_PATH} ${lib_dir})
 run(${WORK}/c_host)
 message(STATUS "pkg-config host: ${output}")
+
+run(${CMAKE_COMMAND} -S ${SOURCE}/tests/consumer -B ${WORK}/subdirectory -G ${GENERATOR}
+    -DFRAMEINPUT_SOURCE=${SOURCE})
+run(${CMAKE_COMMAND} --build ${WORK}/subdirectory)
+run(${WORK}/subdirectory/consumer_host)
+message(STATUS "add_subdirectory host: ${output}")
