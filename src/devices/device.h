@@ -13,6 +13,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 #include "core/input_system.h"
 #include "core/object.h"
@@ -163,5 +164,12 @@ protected:
 // A state byte means down when bit 7 is set; the other bits play no part.
 constexpr uint8_t kDown = 0x80;
 inline bool IsDown(uint8_t state) { return (state & kDown) != 0; }
+
+// The down bits of eight states at once, each left in its own byte.
+inline uint64_t DownBitsOfEight(const uint8_t *states) {
+    uint64_t word;
+    std::memcpy(&word, states, sizeof word);
+    return word & 0x8080808080808080ull;
+}
 
 } // namespace frameinput

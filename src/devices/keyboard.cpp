@@ -10,16 +10,10 @@ namespace {
 
 constexpr float kRepeatThreshold = 1.0f;
 
+// Key states are read eight at a time, so that an update visits only the keys that are down at
+// either read rather than all 256; the lowest address must land in the lowest byte.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "key states are read eight at a time, lowest address in the lowest byte");
-
-// The down bits of eight key states at once, so that an update visits only the keys that are
-// down at either read rather than all 256.
-uint64_t DownBitsOfWord(const uint8_t *states) {
-    uint64_t word;
-    std::memcpy(&word, states, sizeof word);
-    return word & 0x8080808080808080ull;
-}
 
 int LowestSetBit(uint64_t bits) { return __builtin_ctzll(bits); }
 
@@ -28,7 +22,7 @@ int LowestSetBit(uint64_t bits) { return __builtin_ctzll(bits); }
 bool AnyKeyDown(const uint8_t *previous, const uint8_t *current) {
     uint64_t down = 0;
     for (int word = 0; word < kKeyCount; word += 8) {
-        down |= DownBitsOfWord(previous + word) | DownBitsOfWord(current + word);
+        down |= DownBitsOfEight(previous + word) | DownBitsOfEight(current + word);
     }
     return down != 0;
 }
@@ -79,7 +73,7 @@ void CKeyboard::Compare(float interval, Frame &frame) {
     for (int word = 0; word < kKeyCount; word += 8) {
         // Only the keys down at either read have anything to report; they are visited in
         // ascending order, lowest byte of the word first.
-        uint64_t active = DownBitsOfWord(m_prevKeys + word) | DownBitsOfWord(m_keys + word);
+        uint64_t active = DownBitsOfEight(m_prevKeys + word) | DownBitsOfEight(m_keys + word);
         while (active != 0) {
             const int code = word + LowestSetBit(active) / 8;
             active &= active - 1;

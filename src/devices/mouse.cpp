@@ -18,11 +18,8 @@ constexpr uint8_t kInEvent = 0x80;
 // Whether any button is down at either read; with none, only the times since release move.
 bool AnyButtonDown(const uint8_t (&previous)[kButtonCount],
                    const uint8_t (&current)[kButtonCount]) {
-    uint64_t was;
-    uint64_t is;
-    std::memcpy(&was, previous, sizeof was);
-    std::memcpy(&is, current, sizeof is);
-    return ((was | is) & 0x8080808080808080ull) != 0;
+    static_assert(kButtonCount == 8, "the buttons are tested eight at once");
+    return (DownBitsOfEight(previous) | DownBitsOfEight(current)) != 0;
 }
 
 } // namespace
