@@ -70,6 +70,35 @@ typedef void *HWND;
 #define INPUT_E_NOTSUPPORTED ((HRESULT)0x89400001) /* the operation is not offered */
 #define INPUT_E_NODEVICE ((HRESULT)0x89400002)     /* the object holds no DirectInput device */
 
+/* The cooperative levels of SetCooperativeLevel, DirectInput's DISCL_ values under names of the
+   library's own, so that they are there where no dinput.h is and never clash with it. One of
+   EXCLUSIVE and NONEXCLUSIVE, one of FOREGROUND and BACKGROUND, NOWINKEY optionally. */
+#define INPUT_LEVEL_EXCLUSIVE 0x01u
+#define INPUT_LEVEL_NONEXCLUSIVE 0x02u
+#define INPUT_LEVEL_FOREGROUND 0x04u
+#define INPUT_LEVEL_BACKGROUND 0x08u
+#define INPUT_LEVEL_NOWINKEY 0x10u
+
+/* The results of DirectInput that SetCooperativeLevel, Acquire, Unacquire and Update pass on to
+   the host, on every platform, each named INPUT_ and the Windows SDK's own name. */
+#ifdef __cplusplus
+#define FRAMEINPUT_RESULT(value) static_cast<HRESULT>(value)
+#else
+#define FRAMEINPUT_RESULT(value) ((HRESULT)(value))
+#endif
+#define INPUT_S_FALSE FRAMEINPUT_RESULT(1) /* DI_NOEFFECT: nothing to do (already acquired, ...) */
+#define INPUT_E_HANDLE FRAMEINPUT_RESULT(0x80070006) /* the window is not one of this platform's */
+#define INPUT_DIERR_OTHERAPPHASPRIO FRAMEINPUT_RESULT(0x80070005)  /* not in front, or grabbed */
+#define INPUT_DIERR_NOTACQUIRED FRAMEINPUT_RESULT(0x8007000C)      /* read while not acquired */
+#define INPUT_DIERR_NOTINITIALIZED FRAMEINPUT_RESULT(0x80070015)   /* no display, or it is gone */
+#define INPUT_DIERR_INPUTLOST FRAMEINPUT_RESULT(0x8007001E)        /* acquisition taken away */
+#define INPUT_DIERR_INVALIDPARAM FRAMEINPUT_RESULT(0x80070057)     /* a level that is no level */
+#define INPUT_DIERR_ACQUIRED FRAMEINPUT_RESULT(0x800700AA)         /* not while acquired */
+#define INPUT_DIERR_UNSUPPORTED FRAMEINPUT_RESULT(0x80004001)      /* E_NOTIMPL */
+#define INPUT_DIERR_NOAGGREGATION FRAMEINPUT_RESULT(0x80040110)
+#define INPUT_DIERR_OLDDIRECTINPUTVERSION FRAMEINPUT_RESULT(0x8007047E)
+#define INPUT_DIERR_BETADIRECTINPUTVERSION FRAMEINPUT_RESULT(0x80070481)
+
 /* The kind argument of SetCallback. The keyboard takes 0 to 3, the mouse 0 to 4; any other value,
    negative ones included, is ignored. */
 #ifdef __cplusplus
