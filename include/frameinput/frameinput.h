@@ -86,15 +86,17 @@ typedef void *HWND;
 #else
 #define FRAMEINPUT_RESULT(value) ((HRESULT)(value))
 #endif
-#define INPUT_S_FALSE FRAMEINPUT_RESULT(1) /* DI_NOEFFECT: nothing to do (already acquired, ...) */
-#define INPUT_E_HANDLE FRAMEINPUT_RESULT(0x80070006) /* the window is not one of this platform's */
-#define INPUT_DIERR_OTHERAPPHASPRIO FRAMEINPUT_RESULT(0x80070005)  /* not in front, or grabbed */
-#define INPUT_DIERR_NOTACQUIRED FRAMEINPUT_RESULT(0x8007000C)      /* read while not acquired */
-#define INPUT_DIERR_NOTINITIALIZED FRAMEINPUT_RESULT(0x80070015)   /* no display, or it is gone */
-#define INPUT_DIERR_INPUTLOST FRAMEINPUT_RESULT(0x8007001E)        /* acquisition taken away */
-#define INPUT_DIERR_INVALIDPARAM FRAMEINPUT_RESULT(0x80070057)     /* a level that is no level */
-#define INPUT_DIERR_ACQUIRED FRAMEINPUT_RESULT(0x800700AA)         /* not while acquired */
-#define INPUT_DIERR_UNSUPPORTED FRAMEINPUT_RESULT(0x80004001)      /* E_NOTIMPL */
+#define INPUT_S_FALSE FRAMEINPUT_RESULT(1) /* DI_NOEFFECT: nothing to do (already acquired, ...)   \
+                                            */
+#define INPUT_E_HANDLE FRAMEINPUT_RESULT(0x80070006) /* the window is not one of this platform's   \
+                                                      */
+#define INPUT_DIERR_OTHERAPPHASPRIO FRAMEINPUT_RESULT(0x80070005) /* not in front, or grabbed */
+#define INPUT_DIERR_NOTACQUIRED FRAMEINPUT_RESULT(0x8007000C)     /* read while not acquired */
+#define INPUT_DIERR_NOTINITIALIZED FRAMEINPUT_RESULT(0x80070015)  /* no display, or it is gone */
+#define INPUT_DIERR_INPUTLOST FRAMEINPUT_RESULT(0x8007001E)       /* acquisition taken away */
+#define INPUT_DIERR_INVALIDPARAM FRAMEINPUT_RESULT(0x80070057)    /* a level that is no level */
+#define INPUT_DIERR_ACQUIRED FRAMEINPUT_RESULT(0x800700AA)        /* not while acquired */
+#define INPUT_DIERR_UNSUPPORTED FRAMEINPUT_RESULT(0x80004001)     /* E_NOTIMPL */
 #define INPUT_DIERR_NOAGGREGATION FRAMEINPUT_RESULT(0x80040110)
 #define INPUT_DIERR_OLDDIRECTINPUTVERSION FRAMEINPUT_RESULT(0x8007047E)
 #define INPUT_DIERR_BETADIRECTINPUTVERSION FRAMEINPUT_RESULT(0x80070481)
