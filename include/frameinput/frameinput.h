@@ -86,10 +86,8 @@ typedef void *HWND;
 #else
 #define FRAMEINPUT_RESULT(value) ((HRESULT)(value))
 #endif
-#define INPUT_S_FALSE FRAMEINPUT_RESULT(1) /* DI_NOEFFECT: nothing to do (already acquired, ...)   \
-                                            */
-#define INPUT_E_HANDLE FRAMEINPUT_RESULT(0x80070006) /* the window is not one of this platform's   \
-                                                      */
+#define INPUT_S_FALSE FRAMEINPUT_RESULT(1)           /* DI_NOEFFECT: nothing to do */
+#define INPUT_E_HANDLE FRAMEINPUT_RESULT(0x80070006) /* not a window of this platform */
 #define INPUT_DIERR_OTHERAPPHASPRIO FRAMEINPUT_RESULT(0x80070005) /* not in front, or grabbed */
 #define INPUT_DIERR_NOTACQUIRED FRAMEINPUT_RESULT(0x8007000C)     /* read while not acquired */
 #define INPUT_DIERR_NOTINITIALIZED FRAMEINPUT_RESULT(0x80070015)  /* no display, or it is gone */
