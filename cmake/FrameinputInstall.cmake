@@ -1,48 +1,103 @@
-# Install rules: headers, the libraries, a CMake package and pkg-config files.
+# Install rules: headers, the libraries, a CMake package, pkg-config files, the licence and the
+# monitor; and the release archives that CPack makes of them (scripts/package.sh).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(FRAMEINPUT_INSTALLED_TARGETS frameinput_scripted)
-foreach(native frameinput_win32 frameinput_x11)
-  if(TARGET ${native})
-    list(APPEND FRAMEINPUT_INSTALLED_TARGETS ${native})
-  endif()
-endforeach()
+# Each library is a component of the package: the native one is "frameinput".
+set(FRAMEINPUT_COMPONENT_frameinput_x11 frameinput)
+set(FRAMEINPUT_COMPONENT_frameinput_win32 frameinput)
+set(FRAMEINPUT_COMPONENT_frameinput_wayland wayland)
+set(FRAMEINPUT_COMPONENT_frameinput_scripted scripted)
+set(FRAMEINPUT_PC_frameinput_x11 frameinput)
+set(FRAMEINPUT_PC_frameinput_win32 frameinput)
+set(FRAMEINPUT_PC_frameinput_wayland frameinput-wayland)
+set(FRAMEINPUT_PC_frameinput_scripted frameinput-scripted)
+set(FRAMEINPUT_PC_DESCRIPTION_frameinput "${PROJECT_DESCRIPTION}")
+set(FRAMEINPUT_PC_DESCRIPTION_wayland "${PROJECT_DESCRIPTION}, on Wayland")
+set(FRAMEINPUT_PC_DESCRIPTION_scripted
+    "frameinput on the scripted platform, for deterministic input tests")
 
+# Where the native library would have come from, for the package to say when it has none.
+if(WIN32)
+  set(FRAMEINPUT_NATIVE_OPTION FRAMEINPUT_WIN32)
+else()
+  set(FRAMEINPUT_NATIVE_OPTION FRAMEINPUT_X11)
+endif()
+
+set(FRAMEINPUT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/frameinput)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/frameinput
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS ${FRAMEINPUT_INSTALLED_TARGETS} EXPORT frameinputTargets
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT frameinputTargets NAMESPACE frameinput::
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/frameinput)
-
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/frameinputConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/frameinputConfig.cmake
-  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/frameinput)
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/frameinputConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/frameinputConfig.cmake
-              ${PROJECT_BINARY_DIR}/frameinputConfigVersion.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/frameinput)
 
 # pkg-config files find the prefix from where they lie, so an installed tree can be moved.
 file(RELATIVE_PATH FRAMEINPUT_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 
-# pkg-config: frameinput-scripted always, frameinput where the native platform is built.
-function(frameinput_pkgconfig name library description)
-  set(FRAMEINPUT_PC_NAME ${name})
-  set(FRAMEINPUT_PC_LIBRARY ${library})
-  set(FRAMEINPUT_PC_DESCRIPTION ${description})
+set(FRAMEINPUT_PACKAGE_COMPONENTS)
+foreach(target IN LISTS FRAMEINPUT_LIBRARY_TARGETS)
+  set(component ${FRAMEINPUT_COMPONENT_${target}})
+  list(APPEND FRAMEINPUT_PACKAGE_COMPONENTS ${component})
+  install(TARGETS ${target} EXPORT frameinput-${component}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  # One file of targets a component, so that the package can tell which ones it holds.
+  install(EXPORT frameinput-${component} NAMESPACE frameinput::
+          FILE frameinput-${component}-targets.cmake DESTINATION ${FRAMEINPUT_PACKAGE_DIR})
+
+  set(FRAMEINPUT_PC_NAME ${FRAMEINPUT_PC_${target}})
+  get_target_property(FRAMEINPUT_PC_LIBRARY ${target} OUTPUT_NAME)
+  set(FRAMEINPUT_PC_DESCRIPTION "${FRAMEINPUT_PC_DESCRIPTION_${component}}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/frameinput.pc.in
-                 ${PROJECT_BINARY_DIR}/${name}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${name}.pc
+                 ${PROJECT_BINARY_DIR}/${FRAMEINPUT_PC_NAME}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${FRAMEINPUT_PC_NAME}.pc
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-endfunction()
-frameinput_pkgconfig(frameinput-scripted frameinput-scripted
-  "frameinput on the scripted platform, for deterministic input tests")
-if(TARGET frameinput_x11 OR TARGET frameinput_win32)
-  frameinput_pkgconfig(frameinput frameinput "${PROJECT_DESCRIPTION}")
+endforeach()
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/frameinputConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/frameinputConfig.cmake INSTALL_DESTINATION ${FRAMEINPUT_PACKAGE_DIR})
+# 1.x serves every host written for 1.y with y <= x. The version file also refuses a package
+# built for another pointer size, as a 32-bit one would be for a 64-bit host.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/frameinputConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/frameinputConfig.cmake
+              ${PROJECT_BINARY_DIR}/frameinputConfigVersion.cmake
+        DESTINATION ${FRAMEINPUT_PACKAGE_DIR})
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE.md ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The monitor finds the libraries beside it in an unpacked archive and in the system's
+# directories once installed from the Debian package.
+if(TARGET frameinput-monitor)
+  file(RELATIVE_PATH frameinput_bin_to_lib /prefix/${CMAKE_INSTALL_BINDIR}
+       /prefix/${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(frameinput-monitor PROPERTIES INSTALL_RPATH "$ORIGIN/${frameinput_bin_to_lib}")
+  install(TARGETS frameinput-monitor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/monitor/recordings/typing.firec
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/frameinput/recordings)
 endif()
+
+# Release archives: scripts/package.sh runs cpack in a release build. Linux gets a .tar.gz and a
+# .deb, Windows a .zip named for its processor.
+set(CPACK_PACKAGE_NAME frameinput)
+set(CPACK_PACKAGE_VENDOR "the frameinput developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE.md)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_STRIP_FILES OFF)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})
+else()
+  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the frameinput developers")
+  set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # The run-time dependencies are read from the libraries and the monitor themselves.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+set(CPACK_PACKAGE_FILE_NAME "frameinput-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)

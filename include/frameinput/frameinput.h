@@ -15,6 +15,11 @@
 #ifndef FRAMEINPUT_FRAMEINPUT_H
 #define FRAMEINPUT_FRAMEINPUT_H
 
+/* The release this header belongs to; the build reads its version from these three lines. */
+#define FRAMEINPUT_VERSION_MAJOR 1
+#define FRAMEINPUT_VERSION_MINOR 0
+#define FRAMEINPUT_VERSION_PATCH 0
+
 #include <stdint.h>
 
 #if defined(_WIN32)

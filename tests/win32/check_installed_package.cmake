@@ -1,6 +1,6 @@
 # The installed package on a Windows host: installs the build into a private prefix, builds the
-# outside host project against it with the same toolchain, puts the DLL beside the host as an
-# application ships it, and runs the host (under the emulator when cross-compiling).
+# outside host project against it with the same toolchain, lets the host's build put the DLL
+# beside it ($<TARGET_RUNTIME_DLLS>), and runs the host (under the emulator when cross-compiling).
 include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
 set(prefix ${WORK}/prefix)
@@ -16,8 +16,6 @@ endif()
 run(${CMAKE_COMMAND} -S ${SOURCE}/tests/consumer -B ${WORK}/consumer -G ${GENERATOR} ${toolchain}
     -Dframeinput_DIR=${prefix}/lib/cmake/frameinput -DCMAKE_EXE_LINKER_FLAGS=-static)
 run(${CMAKE_COMMAND} --build ${WORK}/consumer)
-file(GLOB libraries ${prefix}/bin/*.dll)
-file(COPY ${libraries} DESTINATION ${WORK}/consumer)
 separate_arguments(emulator NATIVE_COMMAND "${EMULATOR}")
 run(${emulator} ${WORK}/consumer/consumer_host.exe)
 message(STATUS "find_package host: ${output}")
