@@ -31,10 +31,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/frameinput
 # pkg-config files find the prefix from where they lie, so an installed tree can be moved.
 file(RELATIVE_PATH FRAMEINPUT_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 
-set(FRAMEINPUT_PACKAGE_COMPONENTS)
 foreach(target IN LISTS FRAMEINPUT_LIBRARY_TARGETS)
   set(component ${FRAMEINPUT_COMPONENT_${target}})
-  list(APPEND FRAMEINPUT_PACKAGE_COMPONENTS ${component})
   install(TARGETS ${target} EXPORT frameinput-${component}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

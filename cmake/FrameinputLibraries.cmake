@@ -11,7 +11,8 @@ foreach(target frameinput_x11 frameinput_win32 frameinput_wayland frameinput_scr
     if(NOT name)
       set(name ${target})
     endif()
-    set_property(TARGET ${target} PROPERTY INTERFACE_FRAMEINPUT_LIBRARY "frameinput::${name}")
-    set_property(TARGET ${target} APPEND PROPERTY COMPATIBLE_INTERFACE_STRING FRAMEINPUT_LIBRARY)
+    set_property(TARGET ${target} PROPERTY INTERFACE_FRAMEINPUT_ONE_LIBRARY_PER_PROGRAM "frameinput::${name}")
+    set_property(TARGET ${target} APPEND PROPERTY COMPATIBLE_INTERFACE_STRING
+                 FRAMEINPUT_ONE_LIBRARY_PER_PROGRAM)
   endif()
 endforeach()

@@ -1,6 +1,7 @@
 # Installs the build into a private prefix, then builds and runs a host against it twice: as a
 # CMake project with find_package, and as a C program with the flags that pkg-config gives. Last,
-# the same CMake host builds the library itself through add_subdirectory.
+# the same CMake host builds the library itself through add_subdirectory, and installs it with
+# its own install.
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 set(prefix ${WORK}/prefix)
@@ -34,3 +35,18 @@ run(${CMAKE_COMMAND} -S ${SOURCE}/tests/consumer -B ${WORK}/subdirectory -G ${GE
 run(${CMAKE_COMMAND} --build ${WORK}/subdirectory)
 run(${WORK}/subdirectory/consumer_host)
 message(STATUS "add_subdirectory host: ${output}")
+
+# The parent project's install ships the library with its host, and the package to build against.
+run(${CMAKE_COMMAND} --install ${WORK}/subdirectory --prefix ${WORK}/parent)
+foreach(file bin/consumer_host include/frameinput/frameinput.h)
+  if(NOT EXISTS ${WORK}/parent/${file})
+    message(FATAL_ERROR "the parent project's install has no ${file}")
+  endif()
+endforeach()
+file(GLOB_RECURSE installed RELATIVE ${WORK}/parent ${WORK}/parent/*libframeinput-scripted.so.1
+     ${WORK}/parent/*/frameinputConfig.cmake)
+list(LENGTH installed count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "the parent project's install lacks the library or its package: ${installed}")
+endif()
+message(STATUS "add_subdirectory host installed with: ${installed}")

@@ -1,0 +1,48 @@
+# Configures the project as newcomers do, each in a fresh folder: without GoogleTest and Google
+# Benchmark, insisting on a part that cannot be built, asking for static libraries, and a
+# cross build for Windows with nothing but its toolchain file.
+set(failures 0)
+# configure(<name> <0 works, 1 refused> <regex the output must match> [ARGS...])
+function(configure name expected pattern)
+  file(REMOVE_RECURSE ${WORK}/${name})
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/${name} -G ${GENERATOR}
+                          ${ARGN}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # CMake wraps its messages: compare them as one line.
+  string(REGEX REPLACE "[ \n]+" " " text "${out}${err}")
+  set(refused 0)
+  if(NOT status EQUAL 0)
+    set(refused 1)
+  endif()
+  if(NOT refused EQUAL expected OR NOT text MATCHES "${pattern}")
+    message(SEND_ERROR "${name}: configure gave ${status}, wanted ${expected}, output to "
+                       "match '${pattern}':\n${text}")
+  else()
+    message(STATUS "${name}: ok")
+  endif()
+  file(REMOVE_RECURSE ${WORK}/${name})
+endfunction()
+
+set(native -DFRAMEINPUT_X11=${X11})
+set(no_gtest -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+set(no_benchmark -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+configure(without_test_packages 0
+          "the tests not built: they need GoogleTest \\(Debian: libgtest-dev libgmock-dev\\).*the benchmarks not built: they need Google Benchmark \\(Debian: libbenchmark-dev\\)"
+          ${native} ${no_gtest} ${no_benchmark})
+configure(tests_on_without_gtest 1
+          "FRAMEINPUT_BUILD_TESTS=ON, but the tests cannot be built: they need GoogleTest \\(Debian: libgtest-dev"
+          ${native} ${no_gtest} -DFRAMEINPUT_BUILD_TESTS=ON)
+configure(bench_on_without_benchmark 1
+          "FRAMEINPUT_BUILD_BENCH=ON, but the benchmarks cannot be built: .*libbenchmark-dev"
+          ${native} ${no_gtest} ${no_benchmark} -DFRAMEINPUT_BUILD_BENCH=ON)
+configure(static_libraries 1 "frameinput is a shared library by design"
+          ${native} ${no_gtest} ${no_benchmark} -DBUILD_SHARED_LIBS=OFF)
+
+find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
+if(MINGW_CXX)
+  configure(windows_cross_build 0 "the benchmarks not built: Google Benchmark is not packaged"
+            -DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/toolchains/mingw-x86_64.cmake)
+else()
+  message(STATUS "windows_cross_build skipped: no x86_64-w64-mingw32-g++-posix "
+                 "(Debian: g++-mingw-w64-x86-64)")
+endif()
