@@ -3,6 +3,9 @@
 #include <frameinput/frameinput.h>
 #include <frameinput/scripted.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -65,6 +68,14 @@ void OnInterrupt(int) { g_interrupted = 1; }
 int Fail(int code, const std::string &message) {
     std::fprintf(stderr, "frameinput-monitor: %s\n", message.c_str());
     return code;
+}
+
+// Whether two paths name one existing file.
+bool SameFile(const std::string &first, const std::string &second) {
+    struct stat a {};
+    struct stat b {};
+    return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 bool ParseNumber(const char *text, double &value) {
@@ -155,10 +166,47 @@ bool ParseOptions(int argc, char **argv, Options &options, bool &help, std::stri
     return true;
 }
 
+// A file the run will write, opened before the run starts so that a path that cannot be written
+// stops the monitor at once, with the system's reason, rather than after a long session.
+class COutputFile {
+public:
+    bool Open(const std::string &path, std::string &error) {
+        m_path = path;
+        m_file = std::fopen(path.c_str(), "wb");
+        if (m_file == nullptr) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    ~COutputFile() {
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+        }
+    }
+    bool IsOpen() const { return m_file != nullptr; }
+    const std::string &Path() const { return m_path; }
+    // Hands the file over to whoever writes and closes it.
+    std::FILE *Take() {
+        std::FILE *file = m_file;
+        m_file = nullptr;
+        return file;
+    }
+
+private:
+    std::string m_path;
+    std::FILE *m_file = nullptr;
+};
+
+struct OutputFiles {
+    COutputFile record;
+    COutputFile timeline;
+};
+
 // Prints, draws and records one frame's report.
 class Output {
 public:
-    Output(const Options &options) : m_options(options) {}
+    Output(const Options &options, OutputFiles &files) : m_options(options), m_files(files) {}
 
     void Frame(const monitor::FrameReport &report) {
         const std::string text =
@@ -174,15 +222,18 @@ public:
 
     bool Finish(monitor::RecordingWriter *writer, std::string &error) {
         std::fflush(stdout);
-        if (writer != nullptr && !writer->WriteFile(m_options.record, error)) {
+        if (writer != nullptr && m_files.record.IsOpen() &&
+            !writer->WriteTo(m_files.record.Take(), m_files.record.Path(), error)) {
             return false;
         }
-        if (!m_options.timeline.empty()) {
-            std::FILE *file = std::fopen(m_options.timeline.c_str(), "wb");
+        if (m_files.timeline.IsOpen()) {
+            std::FILE *file = m_files.timeline.Take();
             const std::string svg = m_timeline.Svg();
-            if (file == nullptr || std::fwrite(svg.data(), 1, svg.size(), file) != svg.size() ||
-                std::fclose(file) != 0) {
-                error = "cannot write " + m_options.timeline;
+            const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+            const int writeError = errno;
+            if (std::fclose(file) != 0 || !written) {
+                error = "cannot write " + m_files.timeline.Path() + ": " +
+                        std::strerror(written ? errno : writeError);
                 return false;
             }
         }
@@ -197,6 +248,7 @@ public:
 
 private:
     const Options &m_options;
+    OutputFiles &m_files;
     monitor::Timeline m_timeline;
     monitor::RunSummary m_summary;
 };
@@ -217,7 +269,7 @@ bool Take(const monitor::LoadedLibrary &library, const char *name, Function &fun
     return function != nullptr;
 }
 
-int Replay(const Options &options) {
+int Replay(const Options &options, OutputFiles &files) {
     monitor::LoadedLibrary library;
     std::string error;
     if (!library.Open(options.library.empty() ? FRAMEINPUT_MONITOR_SCRIPTED_LIBRARY
@@ -260,7 +312,7 @@ int Replay(const Options &options) {
         session.RecordInto(writer.get());
     }
 
-    Output output(options);
+    Output output(options, files);
     const size_t frames = replay.frameCount(recording.get());
     const size_t slash = options.replay.find_last_of('/');
     const std::string name =
@@ -290,7 +342,7 @@ int Replay(const Options &options) {
     return 0;
 }
 
-int Live(const Options &options) {
+int Live(const Options &options, OutputFiles &files) {
     std::string error;
     std::unique_ptr<monitor::LiveWindow> window = monitor::LiveWindow::Open(error);
     if (window == nullptr) {
@@ -321,7 +373,7 @@ int Live(const Options &options) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    Output output(options);
+    Output output(options, files);
     char intro[160];
     std::snprintf(intro, sizeof intro,
                   "reading live input at %.0f frames/s; type and move the mouse, Ctrl-C stops",
@@ -383,5 +435,23 @@ int main(int argc, char **argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    return options.replay.empty() ? Live(options) : Replay(options);
+    if (!options.replay.empty()) {
+        // The library's loader says only that it cannot open the file; the system knows why.
+        std::FILE *recording = std::fopen(options.replay.c_str(), "rb");
+        if (recording == nullptr) {
+            return Fail(kExitFailure,
+                        "cannot open " + options.replay + ": " + std::strerror(errno));
+        }
+        std::fclose(recording);
+        if (!options.record.empty() && SameFile(options.replay, options.record)) {
+            return Fail(kExitUsage, "--record " + options.record +
+                                        " would overwrite the recording being replayed");
+        }
+    }
+    OutputFiles files;
+    if ((!options.record.empty() && !files.record.Open(options.record, error)) ||
+        (!options.timeline.empty() && !files.timeline.Open(options.timeline, error))) {
+        return Fail(kExitFailure, error);
+    }
+    return options.replay.empty() ? Live(options, files) : Replay(options, files);
 }

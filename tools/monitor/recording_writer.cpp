@@ -64,16 +64,12 @@ std::string RecordingWriter::Text() const {
     return m_text + "end " + std::to_string(m_frames) + "\n";
 }
 
-bool RecordingWriter::WriteFile(const std::string &path, std::string &error) const {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
+bool RecordingWriter::WriteTo(std::FILE *file, const std::string &path, std::string &error) const {
     const std::string text = Text();
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeError = errno;
     if (std::fclose(file) != 0 || !written) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(written ? errno : writeError);
         return false;
     }
     return true;

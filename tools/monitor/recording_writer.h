@@ -5,6 +5,7 @@
 #include <frameinput/frameinput.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace monitor {
@@ -21,8 +22,9 @@ public:
 
     // The whole recording, its end line included.
     std::string Text() const;
-    // Writes Text() to a file; false with a reason when it cannot.
-    bool WriteFile(const std::string &path, std::string &error) const;
+    // Writes Text() to a file opened for it and closes the file; false with a reason, naming
+    // `path`, when it cannot.
+    bool WriteTo(std::FILE *file, const std::string &path, std::string &error) const;
 
 private:
     std::string m_text;
