@@ -1,30 +1,77 @@
 #!/usr/bin/env bash
 # The main job: builds frameinput-monitor and shows what the library reports, frame by frame.
-# Live from this machine's keyboard and mouse where a display serves and the native platform is
+# Live from this machine's keyboard and mouse where a display serves and the native library is
 # built; otherwise it replays the bundled recording and draws its timeline.
 # Usage: scripts/run-monitor.sh [monitor options, e.g. --json or --frames 600]
+#        scripts/run-monitor.sh --replay FILE [options]   replays FILE, its timeline beside it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev
+# Everything the live monitor needs: the build tools, the xcb and XInput 2 files that the native
+# library is built on, and xcb for the monitor's own window.
+scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xinput-dev ||
+    echo "could not install every package; building with what this machine has"
 
 build=build/monitor-run
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=OFF \
-    -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_INSTALL=OFF >/dev/null
+configure() {
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=OFF \
+        -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_INSTALL=OFF "$@"
+}
+native_missing=
+if ! log=$(configure -DFRAMEINPUT_X11=ON 2>&1); then
+    # The native library's configure names the packages it lacks; say that, and go on without it.
+    native_missing=$(printf '%s\n' "$log" | sed -n '/frameinput:/,/^$/p' | tr -s ' \n' ' ')
+    native_missing=${native_missing#*frameinput: }
+    native_missing=${native_missing% }
+    missing=()
+    for package in pkg-config libxcb1-dev libxcb-xinput-dev; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] || native_missing="missing ${missing[*]}: $native_missing"
+    rm -rf "$build"
+    configure -DFRAMEINPUT_X11=OFF >/dev/null
+fi
 cmake --build "$build" --parallel "$(nproc)" --target frameinput-monitor >/dev/null
 monitor=$build/tools/monitor/frameinput-monitor
 
-if [ -n "${DISPLAY:-}" ] && [ -e "$build/tools/monitor/native-library.txt" ]; then
+# A recording named on the command line is replayed as asked, its timeline beside it unless a
+# --timeline is given too.
+replay=
+timeline=
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+    case ${args[i]} in
+    --replay) replay=${args[i + 1]:-} ;;
+    --timeline) timeline=${args[i + 1]:-} ;;
+    esac
+done
+if [ -n "$replay" ]; then
+    extra=()
+    if [ -z "$timeline" ]; then
+        timeline=${replay%.firec}.svg
+        extra=(--timeline "$timeline")
+    fi
+    echo "replaying $replay"
+    "$monitor" "$@" "${extra[@]}"
+    echo "timeline of $replay: $timeline"
+    exit 0
+fi
+
+if [ -n "$native_missing" ]; then
+    echo "no native library in this build: $native_missing; replaying the bundled recording"
+elif [ -z "${DISPLAY:-}" ]; then
+    echo "no display (DISPLAY is not set); replaying the bundled recording"
+elif [ ! -e "$build/tools/monitor/native-library.txt" ]; then
+    echo "this build has no native library (FRAMEINPUT_X11 is OFF); replaying the bundled recording"
+else
     # One live frame first: if the display or the devices refuse, say why and replay instead.
     if probe=$("$monitor" --frames 1 2>&1 >/dev/null); then
         exec "$monitor" "$@"
     fi
     echo "live input unavailable (${probe#frameinput-monitor: }); replaying the bundled recording"
-elif [ -n "${DISPLAY:-}" ]; then
-    echo "this build has no native platform library; replaying the bundled recording"
-else
-    echo "no display (DISPLAY is not set); replaying the bundled recording"
 fi
+recording=tools/monitor/recordings/typing.firec
 timeline=$build/typing.svg
-"$monitor" --replay tools/monitor/recordings/typing.firec --timeline "$timeline" "$@"
-echo "timeline of the recording: $timeline"
+"$monitor" --replay "$recording" --timeline "$timeline" "$@"
+echo "timeline of $recording: $timeline"
