@@ -3,9 +3,11 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(FRAMEINPUT_INSTALLED_TARGETS frameinput_scripted)
-if(TARGET frameinput_native)
-  list(APPEND FRAMEINPUT_INSTALLED_TARGETS frameinput_native)
-endif()
+foreach(native frameinput_win32 frameinput_x11)
+  if(TARGET ${native})
+    list(APPEND FRAMEINPUT_INSTALLED_TARGETS ${native})
+  endif()
+endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/frameinput
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -41,6 +43,6 @@ function(frameinput_pkgconfig name library description)
 endfunction()
 frameinput_pkgconfig(frameinput-scripted frameinput-scripted
   "frameinput on the scripted platform, for deterministic input tests")
-if(TARGET frameinput_native)
+if(TARGET frameinput_x11 OR TARGET frameinput_win32)
   frameinput_pkgconfig(frameinput frameinput "${PROJECT_DESCRIPTION}")
 endif()

@@ -2,10 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <new>
-
-#include "evdev_keys.h"
 
 namespace frameinput::platform::x11 {
 
@@ -17,18 +14,9 @@ constexpr uint32_t kMouseMask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
                                 XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
                                 XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
 constexpr uint32_t kWindowMask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-constexpr uint8_t kDown = 0x80;
-constexpr int32_t kWheelNotch = 120;
 
-// Whether an event numbered `sequence` came after the request numbered `seed`, across the wrap
-// of the 32-bit count.
-bool IsAtOrAfter(uint32_t sequence, uint32_t seed) {
-    return static_cast<int32_t>(sequence - seed) >= 0;
-}
-
-bool TakesEventsOf(const DirectInputDevice &device, uint32_t sequence) {
-    return device.acquired && !device.lost && IsAtOrAfter(sequence, device.seedSequence);
-}
+// X keycodes are evdev codes plus 8 under the evdev keymap of Linux X servers.
+constexpr uint32_t kFirstKeycode = 8;
 
 // X buttons 1, 3, 2 and 8 are DirectInput's buttons 0 to 3; -1 for the others.
 int ButtonIndex(uint32_t xButton) {
@@ -46,58 +34,41 @@ int ButtonIndex(uint32_t xButton) {
     }
 }
 
-void ApplyKey(DirectInputDevice &device, uint32_t keycode, bool down) {
-    // X keycodes start at 8, evdev codes at 0.
-    if (keycode < 8) {
-        return;
-    }
-    const uint8_t code = EvdevToKeyCode(keycode - 8);
-    if (code == 0) {
-        return;
-    }
-    device.keysDown[code] = down ? kDown : 0;
-    if (down) {
-        device.keysPressed[code] = kDown;
-    }
-}
-
-void ApplyButton(DirectInputDevice &device, uint32_t xButton, bool down) {
+void ReportButton(CEventSink &sink, uint32_t xButton, bool down, uint32_t serial) {
     // Xvfb's pointer, and any wheel seen by the core protocol, scrolls by buttons 4 and 5.
     if (xButton == 4 || xButton == 5) {
         if (down) {
-            device.wheel += xButton == 4 ? kWheelNotch : -kWheelNotch;
+            sink.WheelTurned(xButton == 4 ? emulated::kWheelNotch : -emulated::kWheelNotch, serial);
         }
         return;
     }
     const int index = ButtonIndex(xButton);
-    if (index < 0) {
-        return;
-    }
-    device.buttonsDown[index] = down ? kDown : 0;
-    if (down) {
-        device.buttonsPressed[index] = kDown;
+    if (index >= 0) {
+        sink.ButtonChanged(index, down, serial);
     }
 }
 
-int64_t FixedPoint(const xcb_input_fp3232_t &value) {
+emulated::FixedPoint FixedPoint(const xcb_input_fp3232_t &value) {
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(value.integral)) << 32 |
                                 value.frac);
 }
 
-void ApplyMotion(DirectInputDevice &device, const xcb_input_raw_motion_event_t &event) {
+void ReportMotion(CEventSink &sink, const xcb_input_raw_motion_event_t &event) {
+    if (event.valuators_len == 0) {
+        return;
+    }
     // The raw values come packed in the order of the set bits of the valuator mask; x and y are
     // valuators 0 and 1.
     const uint32_t *mask = xcb_input_raw_button_press_valuator_mask(&event);
     const xcb_input_fp3232_t *values = xcb_input_raw_button_press_axisvalues_raw(&event);
-    if (event.valuators_len == 0) {
-        return;
-    }
+    emulated::FixedPoint motion[2] = {0, 0};
     int next = 0;
     for (int axis = 0; axis < 2; ++axis) {
         if ((mask[0] & (1u << axis)) != 0) {
-            device.motion[axis] += FixedPoint(values[next++]);
+            motion[axis] = FixedPoint(values[next++]);
         }
     }
+    sink.MouseMoved(motion[0], motion[1], event.full_sequence);
 }
 
 } // namespace
@@ -108,7 +79,7 @@ CConnection *CConnection::Open(HRESULT *result) {
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        *result = kResultNotInitialized;
+        *result = INPUT_DIERR_NOTINITIALIZED;
         return nullptr;
     }
     const xcb_query_extension_reply_t *extension =
@@ -125,7 +96,7 @@ CConnection *CConnection::Open(HRESULT *result) {
     std::free(version);
     if (!usable) {
         xcb_disconnect(connection);
-        *result = kResultUnsupported;
+        *result = INPUT_DIERR_UNSUPPORTED;
         return nullptr;
     }
 
@@ -133,11 +104,15 @@ CConnection *CConnection::Open(HRESULT *result) {
     for (int index = 0; index < screenNumber && screens.rem > 0; ++index) {
         xcb_screen_next(&screens);
     }
-    auto *created = new (std::nothrow) CConnection();
-    if (created == nullptr || screens.rem == 0) {
-        delete created;
+    if (screens.rem == 0) {
         xcb_disconnect(connection);
-        *result = created == nullptr ? E_OUTOFMEMORY : kResultNotInitialized;
+        *result = INPUT_DIERR_NOTINITIALIZED;
+        return nullptr;
+    }
+    auto *created = new (std::nothrow) CConnection();
+    if (created == nullptr) {
+        xcb_disconnect(connection);
+        *result = E_OUTOFMEMORY;
         return nullptr;
     }
     created->m_connection = connection;
@@ -152,94 +127,49 @@ CConnection *CConnection::Open(HRESULT *result) {
     return created;
 }
 
-void CConnection::Release() {
-    if (--m_references != 0) {
-        return;
-    }
+CConnection::~CConnection() {
     if (m_invisibleCursor != XCB_NONE && !Broken()) {
         CPipeSignalGuard guard;
         xcb_free_cursor(m_connection, m_invisibleCursor);
         xcb_flush(m_connection);
     }
     xcb_disconnect(m_connection);
-    delete this;
 }
 
 bool CConnection::Broken() {
     if (!m_broken && xcb_connection_has_error(m_connection)) {
         m_broken = true;
-        for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-            if (device->acquired) {
-                device->lost = true;
-            }
-        }
     }
     return m_broken;
 }
 
-void CConnection::Attach(DirectInputDevice *device) {
-    device->next = m_devices;
-    m_devices = device;
-    AddReference();
+void CConnection::ReadEvents(CEventSink &sink) {
+    // Each call takes a queued event if there is one, and reads the socket without blocking only
+    // when none is left: an idle read is one system call that finds nothing.
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        Dispatch(event, sink);
+        std::free(event);
+    }
 }
 
-void CConnection::Detach(DirectInputDevice *device) {
-    for (DirectInputDevice **link = &m_devices; *link != nullptr; link = &(*link)->next) {
-        if (*link == device) {
-            *link = device->next;
-            break;
-        }
-    }
-    device->next = nullptr;
-    Release();
-}
-
-void CConnection::Drain(DirectInputDevice &reader) {
-    if (Broken()) {
-        return;
-    }
-    // The socket is read once a frame, not once a device: when another device read it since
-    // this one's previous read, what that read brought is taken from the queue without a system
-    // call. Events arriving between the two reads wait for the next frame; none is lost.
-    if (reader.socketReadsSeen != m_socketReads) {
-        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
-            Dispatch(event);
-            std::free(event);
-        }
-    } else {
-        // Each call takes a queued event if there is one, and reads the socket without blocking
-        // only when none is left: an idle drain is one read that finds nothing.
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            Dispatch(event);
-            std::free(event);
-        }
-        ++m_socketReads;
-    }
-    reader.socketReadsSeen = m_socketReads;
-    // Judged on where focus ended: a keyboard grab on the focused window itself sends a
-    // FocusOut and a FocusIn in a row.
-    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (device->focusAway && device->acquired && (device->flags & kForeground) != 0) {
-            device->lost = true;
-        }
-    }
-    Broken();
-}
-
-void CConnection::Dispatch(const xcb_generic_event_t *event) {
+void CConnection::Dispatch(const xcb_generic_event_t *event, CEventSink &sink) {
     switch (event->response_type & 0x7F) {
     case XCB_GE_GENERIC:
-        DispatchInput(event);
+        DispatchInput(event, sink);
         break;
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: {
         const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
-        DispatchFocus(focus->event, focus->detail, (event->response_type & 0x7F) == XCB_FOCUS_IN,
-                      event->full_sequence);
+        const bool focusIn = (event->response_type & 0x7F) == XCB_FOCUS_IN;
+        // Inferior on a FocusOut: focus moved to a window inside this one. Pointer details count
+        // like the others: while focus follows the pointer, keys go where the pointer went.
+        if (focusIn || focus->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
+            sink.FocusChanged(focus->event, focusIn, event->full_sequence);
+        }
         break;
     }
     case XCB_DESTROY_NOTIFY:
-        DispatchDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        sink.WindowDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
         break;
     default:
         // Errors of requests on windows that died meanwhile, mapping changes, and whatever
@@ -248,79 +178,48 @@ void CConnection::Dispatch(const xcb_generic_event_t *event) {
     }
 }
 
-void CConnection::DispatchInput(const xcb_generic_event_t *event) {
+void CConnection::DispatchInput(const xcb_generic_event_t *event, CEventSink &sink) {
     const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
     if (generic->extension != m_inputOpcode) {
         return;
     }
     const auto *raw = reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event);
-    const uint16_t type = generic->event_type;
-    const bool keyEvent = type == XCB_INPUT_RAW_KEY_PRESS || type == XCB_INPUT_RAW_KEY_RELEASE;
-    const bool buttonEvent =
-        type == XCB_INPUT_RAW_BUTTON_PRESS || type == XCB_INPUT_RAW_BUTTON_RELEASE;
-    if (!keyEvent && !buttonEvent && type != XCB_INPUT_RAW_MOTION) {
-        return;
-    }
-    const DeviceIdentifier kind =
-        keyEvent ? DeviceIdentifier::SysKeyboard : DeviceIdentifier::SysMouse;
-    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (device->kind != kind || !TakesEventsOf(*device, raw->full_sequence)) {
-            continue;
+    switch (generic->event_type) {
+    case XCB_INPUT_RAW_KEY_PRESS:
+    case XCB_INPUT_RAW_KEY_RELEASE:
+        if (raw->detail >= kFirstKeycode) {
+            sink.KeyChanged(raw->detail - kFirstKeycode,
+                            generic->event_type == XCB_INPUT_RAW_KEY_PRESS, raw->full_sequence);
         }
-        if (keyEvent) {
-            ApplyKey(*device, raw->detail, type == XCB_INPUT_RAW_KEY_PRESS);
-        } else if (buttonEvent) {
-            ApplyButton(*device, raw->detail, type == XCB_INPUT_RAW_BUTTON_PRESS);
-        } else {
-            ApplyMotion(*device, *reinterpret_cast<const xcb_input_raw_motion_event_t *>(event));
-        }
+        break;
+    case XCB_INPUT_RAW_BUTTON_PRESS:
+    case XCB_INPUT_RAW_BUTTON_RELEASE:
+        ReportButton(sink, raw->detail, generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS,
+                     raw->full_sequence);
+        break;
+    case XCB_INPUT_RAW_MOTION:
+        ReportMotion(sink, *reinterpret_cast<const xcb_input_raw_motion_event_t *>(event));
+        break;
+    default:
+        break;
     }
 }
 
-void CConnection::DispatchFocus(xcb_window_t window, uint8_t detail, bool focusIn,
-                                uint32_t sequence) {
-    // Inferior on a FocusOut: focus moved to a window inside this one. Pointer details count like
-    // the others: while focus follows the pointer, keys go where the pointer went.
-    if (!focusIn && detail == XCB_NOTIFY_DETAIL_INFERIOR) {
-        return;
-    }
-    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (device->window == window && TakesEventsOf(*device, sequence)) {
-            device->focusAway = !focusIn;
-        }
-    }
-}
-
-void CConnection::DispatchDestroyed(xcb_window_t window) {
-    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (device->window == window) {
-            device->windowDestroyed = true;
-            if (device->acquired) {
-                device->lost = true;
-            }
-        }
-    }
-}
-
-void CConnection::UpdateSelections(const DirectInputDevice &changed) {
-    uint32_t rawMask = 0;
-    bool watchWindow = false;
-    for (const DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (!device->acquired) {
-            continue;
-        }
-        rawMask |= device->kind == DeviceIdentifier::SysKeyboard ? kKeyboardMask : kMouseMask;
-        watchWindow = watchWindow || device->window == changed.window;
-    }
+void CConnection::SelectInput(bool keyboard, bool mouse) {
+    CPipeSignalGuard guard;
     struct {
         xcb_input_event_mask_t head;
         uint32_t mask;
-    } selection = {{XCB_INPUT_DEVICE_ALL_MASTER, 1}, rawMask};
+    } selection = {{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                   (keyboard ? kKeyboardMask : 0) | (mouse ? kMouseMask : 0)};
     xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
-    if (changed.window != XCB_NONE && !changed.windowDestroyed) {
-        const uint32_t windowMask = watchWindow ? kWindowMask : 0;
-        xcb_change_window_attributes(m_connection, changed.window, XCB_CW_EVENT_MASK, &windowMask);
-    }
+}
+
+void CConnection::WatchWindow(WindowHandle window, bool watch) {
+    CPipeSignalGuard guard;
+    const uint32_t windowMask = watch ? kWindowMask : 0;
+    xcb_change_window_attributes(m_connection, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK,
+                                 &windowMask);
 }
 
 xcb_cursor_t CConnection::InvisibleCursor() {
@@ -375,3 +274,11 @@ CPipeSignalGuard::~CPipeSignalGuard() {
 }
 
 } // namespace frameinput::platform::x11
+
+namespace frameinput::platform::emulated {
+
+CWindowSystem *OpenWindowSystem(HINSTANCE, HRESULT *result) {
+    return x11::CConnection::Open(result);
+}
+
+} // namespace frameinput::platform::emulated

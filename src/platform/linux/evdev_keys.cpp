@@ -1,8 +1,8 @@
-#include "evdev_keys.h"
+#include "platform/linux/evdev_keys.h"
 
 #include <linux/input-event-codes.h>
 
-namespace frameinput::platform::x11 {
+namespace frameinput::platform::evdev {
 
 namespace {
 
@@ -98,4 +98,4 @@ uint8_t EvdevToKeyCode(uint32_t evdevCode) {
     return evdevCode < kTableSize ? kTable.codes[evdevCode] : 0;
 }
 
-} // namespace frameinput::platform::x11
+} // namespace frameinput::platform::evdev

@@ -1,0 +1,470 @@
+// DirectInput's device calls, answered from the events of a window system.
+//
+// Everything DirectInput decides lives here: which cooperative levels are valid, when a device is
+// acquired, lost or not acquired, what each call answers, and the state a read returns: keys and
+// buttons latched down once when they were pressed and released again between two reads, motion
+// summed exactly with its fraction carried. The window system behind it only delivers events.
+#include "platform/emulated/emulated_directinput.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/linux/evdev_keys.h"
+
+namespace frameinput::platform {
+
+namespace {
+
+using emulated::CConnection;
+using emulated::CStateSeed;
+using emulated::CWindowSystem;
+using emulated::kNoWindow;
+using emulated::WindowHandle;
+
+constexpr uint8_t kDown = 0x80;
+
+bool IsKeyboard(const DirectInputDevice &device) {
+    return device.kind == DeviceIdentifier::SysKeyboard;
+}
+
+// Whether an event with `serial` came at or after `seed`, across the wrap of the 32-bit count.
+bool IsAtOrAfter(uint32_t serial, uint32_t seed) {
+    return static_cast<int32_t>(serial - seed) >= 0;
+}
+
+bool TakesEventsOf(const DirectInputDevice &device, uint32_t serial) {
+    return device.acquired && !device.lost && IsAtOrAfter(serial, device.seedSerial);
+}
+
+bool ValidLevel(uint32_t flags) {
+    const uint32_t exclusivity = flags & (INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_NONEXCLUSIVE);
+    const uint32_t activity = flags & (INPUT_LEVEL_FOREGROUND | INPUT_LEVEL_BACKGROUND);
+    return (exclusivity == INPUT_LEVEL_EXCLUSIVE || exclusivity == INPUT_LEVEL_NONEXCLUSIVE) &&
+           (activity == INPUT_LEVEL_FOREGROUND || activity == INPUT_LEVEL_BACKGROUND);
+}
+
+// Only a non-exclusive background device may do without a window.
+bool AllowsNoWindow(uint32_t flags) {
+    return (flags & ~INPUT_LEVEL_NOWINKEY) == (INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND);
+}
+
+void ClearState(DirectInputDevice &device) {
+    std::memset(device.keysDown, 0, sizeof device.keysDown);
+    std::memset(device.keysPressed, 0, sizeof device.keysPressed);
+    std::memset(device.motion, 0, sizeof device.motion);
+    device.wheel = 0;
+    std::memset(device.buttonsDown, 0, sizeof device.buttonsDown);
+    std::memset(device.buttonsPressed, 0, sizeof device.buttonsPressed);
+}
+
+class CDeviceSeed final : public CStateSeed {
+public:
+    explicit CDeviceSeed(DirectInputDevice &device) : m_device(device) {}
+
+    void KeyDown(uint32_t evdevCode) override {
+        const uint8_t code = evdev::EvdevToKeyCode(evdevCode);
+        if (code != 0) {
+            m_device.keysDown[code] = kDown;
+        }
+    }
+
+    void ButtonDown(int button) override {
+        if (button >= 0 && button < emulated::kMouseButtons) {
+            m_device.buttonsDown[button] = kDown;
+        }
+    }
+
+private:
+    DirectInputDevice &m_device;
+};
+
+// The state as it stands now; events from before it are left out from then on.
+void SeedState(DirectInputDevice &device) {
+    ClearState(device);
+    CDeviceSeed seed(device);
+    device.seedSerial = device.connection->System().Seed(device.kind, seed);
+}
+
+void Ungrab(DirectInputDevice &device) {
+    if (!device.grabbed) {
+        return;
+    }
+    device.grabbed = false;
+    // A grab belongs to the connection, not to the device: it stays while another device of the
+    // same kind on this connection holds it too.
+    for (const DirectInputDevice *other = device.connection->Devices(); other != nullptr;
+         other = other->next) {
+        if (other != &device && other->grabbed && other->kind == device.kind) {
+            return;
+        }
+    }
+    device.connection->System().Ungrab(device.kind);
+}
+
+// Gives back what Acquire took: the grab, the selections. Nothing is asked of a broken connection.
+void EndAcquisition(DirectInputDevice &device) {
+    CConnection &connection = *device.connection;
+    device.acquired = false;
+    device.lost = false;
+    ClearState(device);
+    if (connection.Broken()) {
+        device.grabbed = false;
+        return;
+    }
+    Ungrab(device);
+    connection.UpdateSelections(device);
+    // So that another client's grab right after Unacquire succeeds.
+    connection.System().Synchronize();
+}
+
+void WriteKeyboard(DirectInputDevice &device, uint8_t *keys) {
+    for (uint32_t code = 0; code < kKeyboardStateSize; ++code) {
+        keys[code] = device.keysDown[code] | device.keysPressed[code];
+    }
+    std::memset(device.keysPressed, 0, sizeof device.keysPressed);
+}
+
+void WriteMouse(DirectInputDevice &device, MouseState *state) {
+    for (int axis = 0; axis < 2; ++axis) {
+        // Whole units out; the fraction stays for the next read.
+        const int64_t whole = device.motion[axis] >> emulated::kFixedPointShift;
+        device.motion[axis] -=
+            static_cast<int64_t>(static_cast<uint64_t>(whole) << emulated::kFixedPointShift);
+        (axis == 0 ? state->x : state->y) = static_cast<int32_t>(whole);
+    }
+    state->z = device.wheel;
+    device.wheel = 0;
+    for (int index = 0; index < emulated::kMouseButtons; ++index) {
+        state->buttons[index] = device.buttonsDown[index] | device.buttonsPressed[index];
+    }
+    std::memset(device.buttonsPressed, 0, sizeof device.buttonsPressed);
+}
+
+} // namespace
+
+namespace emulated {
+
+void CConnection::Release() {
+    if (--m_references != 0) {
+        return;
+    }
+    delete m_system;
+    delete this;
+}
+
+bool CConnection::Broken() {
+    if (!m_broken && m_system->Broken()) {
+        m_broken = true;
+        for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+            if (device->acquired) {
+                device->lost = true;
+            }
+        }
+    }
+    return m_broken;
+}
+
+void CConnection::Attach(DirectInputDevice *device) {
+    device->next = m_devices;
+    m_devices = device;
+    AddReference();
+}
+
+void CConnection::Detach(DirectInputDevice *device) {
+    for (DirectInputDevice **link = &m_devices; *link != nullptr; link = &(*link)->next) {
+        if (*link == device) {
+            *link = device->next;
+            break;
+        }
+    }
+    device->next = nullptr;
+    Release();
+}
+
+void CConnection::Drain() {
+    if (Broken()) {
+        return;
+    }
+    m_system->ReadEvents(*this);
+    // Judged on where focus ended: a keyboard grab on the focused window itself moves focus out
+    // and back in a row.
+    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+        if (device->focusAway && device->acquired &&
+            (device->flags & INPUT_LEVEL_FOREGROUND) != 0) {
+            device->lost = true;
+        }
+    }
+    Broken();
+}
+
+void CConnection::UpdateSelections(const DirectInputDevice &changed) {
+    bool keyboard = false;
+    bool mouse = false;
+    bool watchWindow = false;
+    for (const DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+        if (!device->acquired) {
+            continue;
+        }
+        (IsKeyboard(*device) ? keyboard : mouse) = true;
+        watchWindow = watchWindow || device->window == changed.window;
+    }
+    m_system->SelectInput(keyboard, mouse);
+    if (changed.window != kNoWindow && !changed.windowDestroyed) {
+        m_system->WatchWindow(changed.window, watchWindow);
+    }
+}
+
+void CConnection::KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) {
+    const uint8_t code = evdev::EvdevToKeyCode(evdevCode);
+    if (code == 0) {
+        return;
+    }
+    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+        if (IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
+            device->keysDown[code] = down ? kDown : 0;
+            device->keysPressed[code] |= down ? kDown : 0;
+        }
+    }
+}
+
+void CConnection::ButtonChanged(int button, bool down, uint32_t serial) {
+    if (button < 0 || button >= kMouseButtons) {
+        return;
+    }
+    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+        if (!IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
+            device->buttonsDown[button] = down ? kDown : 0;
+            device->buttonsPressed[button] |= down ? kDown : 0;
+        }
+    }
+}
+
+void CConnection::MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) {
+    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+        if (!IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
+            // Summed as unsigned: a sum past the 64-bit range wraps instead of being undefined.
+            device->motion[0] = static_cast<FixedPoint>(static_cast<uint64_t>(device->motion[0]) +
+                                                        static_cast<uint64_t>(dx));
+            device->motion[1] = static_cast<FixedPoint>(static_cast<uint64_t>(device->motion[1]) +
+                                                        static_cast<uint64_t>(dy));
+        }
+    }
+}
+
+void CConnection::WheelTurned(int32_t amount, uint32_t serial) {
+    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+        if (!IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
+            device->wheel = static_cast<int32_t>(static_cast<uint32_t>(device->wheel) +
+                                                 static_cast<uint32_t>(amount));
+        }
+    }
+}
+
+void CConnection::FocusChanged(WindowHandle window, bool focused, uint32_t serial) {
+    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+        if (device->window == window && TakesEventsOf(*device, serial)) {
+            device->focusAway = !focused;
+        }
+    }
+}
+
+void CConnection::WindowDestroyed(WindowHandle window) {
+    for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
+        if (device->window == window) {
+            device->windowDestroyed = true;
+            if (device->acquired) {
+                device->lost = true;
+            }
+        }
+    }
+}
+
+} // namespace emulated
+
+HRESULT DirectInput8Create(HINSTANCE instance, uint32_t version, InterfaceIdentifier,
+                           DirectInput **directInput, void *outer) {
+    if (directInput == nullptr) {
+        return INPUT_DIERR_INVALIDPARAM;
+    }
+    *directInput = nullptr;
+    if (outer != nullptr) {
+        return INPUT_DIERR_NOAGGREGATION;
+    }
+    if (version != kDirectInputVersion) {
+        return version < kDirectInputVersion ? INPUT_DIERR_OLDDIRECTINPUTVERSION
+                                             : INPUT_DIERR_BETADIRECTINPUTVERSION;
+    }
+    auto *created = new (std::nothrow) DirectInput();
+    if (created == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    HRESULT result = S_OK;
+    CWindowSystem *system = emulated::OpenWindowSystem(instance, &result);
+    if (system == nullptr) {
+        delete created;
+        return FAILED(result) ? result : INPUT_DIERR_NOTINITIALIZED;
+    }
+    created->connection = new (std::nothrow) CConnection(system);
+    if (created->connection == nullptr) {
+        delete system;
+        delete created;
+        return E_OUTOFMEMORY;
+    }
+    *directInput = created;
+    return S_OK;
+}
+
+void ReleaseDirectInput(DirectInput *directInput) {
+    directInput->connection->Release();
+    delete directInput;
+}
+
+HRESULT CreateDevice(DirectInput *directInput, DeviceIdentifier identifier,
+                     DirectInputDevice **device, void *outer) {
+    if (device == nullptr) {
+        return INPUT_DIERR_INVALIDPARAM;
+    }
+    *device = nullptr;
+    if (outer != nullptr) {
+        return INPUT_DIERR_NOAGGREGATION;
+    }
+    auto *created = new (std::nothrow) DirectInputDevice();
+    if (created == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    created->kind = identifier;
+    created->flags = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND;
+    created->window = kNoWindow;
+    created->connection = directInput->connection;
+    created->connection->Attach(created);
+    *device = created;
+    return S_OK;
+}
+
+HRESULT SetDataFormat(DirectInputDevice *device, DataFormat format) {
+    if (device->acquired) {
+        return INPUT_DIERR_ACQUIRED;
+    }
+    if ((format == DataFormat::Keyboard) != IsKeyboard(*device)) {
+        return INPUT_DIERR_INVALIDPARAM;
+    }
+    device->formatSet = true;
+    return S_OK;
+}
+
+HRESULT SetCooperativeLevel(DirectInputDevice *device, HWND window, uint32_t flags) {
+    if (!ValidLevel(flags)) {
+        return INPUT_DIERR_INVALIDPARAM;
+    }
+    if ((flags & INPUT_LEVEL_EXCLUSIVE) != 0 && (flags & INPUT_LEVEL_BACKGROUND) != 0) {
+        return INPUT_DIERR_UNSUPPORTED; // refused for the system keyboard and mouse
+    }
+    CConnection &connection = *device->connection;
+    CWindowSystem &system = connection.System();
+    const auto handle = reinterpret_cast<WindowHandle>(window);
+    if (handle == kNoWindow ? !AllowsNoWindow(flags) : !system.IsWindowHandle(handle)) {
+        return INPUT_E_HANDLE;
+    }
+    if (device->acquired) {
+        return INPUT_DIERR_ACQUIRED;
+    }
+    if (connection.Broken()) {
+        return INPUT_DIERR_NOTINITIALIZED;
+    }
+    const HRESULT supported = system.SupportsLevel(device->kind, flags);
+    if (FAILED(supported)) {
+        return supported;
+    }
+    if (handle != kNoWindow && !system.WindowExists(handle)) {
+        return INPUT_E_HANDLE;
+    }
+    device->window = handle;
+    device->windowDestroyed = false;
+    device->flags = flags;
+    return S_OK;
+}
+
+HRESULT Acquire(DirectInputDevice *device) {
+    if (!device->formatSet) {
+        return INPUT_DIERR_INVALIDPARAM;
+    }
+    if (device->acquired) {
+        return INPUT_S_FALSE;
+    }
+    CConnection &connection = *device->connection;
+    if (connection.Broken()) {
+        return INPUT_DIERR_NOTINITIALIZED;
+    }
+    if (device->windowDestroyed) {
+        return INPUT_E_HANDLE;
+    }
+    CWindowSystem &system = connection.System();
+    // Selected first, then seeded, then focus asked: every change after the seed is an event the
+    // next read takes, a loss of focus included.
+    device->acquired = true;
+    device->lost = false;
+    device->focusAway = false;
+    connection.UpdateSelections(*device);
+    SeedState(*device);
+    HRESULT result = S_OK;
+    if (device->window != kNoWindow) {
+        if ((device->flags & INPUT_LEVEL_FOREGROUND) != 0 && !system.HasFocus(device->window)) {
+            result = INPUT_DIERR_OTHERAPPHASPRIO;
+        } else if ((device->flags & INPUT_LEVEL_EXCLUSIVE) != 0) {
+            result = system.Grab(device->kind, device->window);
+            device->grabbed = result == S_OK;
+        }
+    }
+    if (connection.Broken()) {
+        device->acquired = false;
+        device->lost = false;
+        device->grabbed = false;
+        ClearState(*device);
+        return INPUT_DIERR_NOTINITIALIZED;
+    }
+    if (FAILED(result)) {
+        EndAcquisition(*device);
+    }
+    return result;
+}
+
+HRESULT GetDeviceState(DirectInputDevice *device, uint32_t size, void *data) {
+    const uint32_t expected = IsKeyboard(*device) ? kKeyboardStateSize : sizeof(MouseState);
+    if (data == nullptr || size != expected) {
+        return INPUT_DIERR_INVALIDPARAM;
+    }
+    if (!device->acquired) {
+        return INPUT_DIERR_NOTACQUIRED;
+    }
+    device->connection->Drain();
+    if (device->lost) {
+        EndAcquisition(*device);
+        return INPUT_DIERR_INPUTLOST;
+    }
+    if (IsKeyboard(*device)) {
+        WriteKeyboard(*device, static_cast<uint8_t *>(data));
+    } else {
+        MouseState state;
+        WriteMouse(*device, &state);
+        std::memcpy(data, &state, sizeof state);
+    }
+    return S_OK;
+}
+
+HRESULT Unacquire(DirectInputDevice *device) {
+    if (!device->acquired) {
+        return INPUT_S_FALSE;
+    }
+    EndAcquisition(*device);
+    return S_OK;
+}
+
+void ReleaseDevice(DirectInputDevice *device) {
+    if (device->acquired) {
+        EndAcquisition(*device);
+    }
+    device->connection->Detach(device);
+    delete device;
+}
+
+} // namespace frameinput::platform

@@ -1,0 +1,96 @@
+// DirectInput's objects as the emulated layer keeps them.
+//
+// A DirectInput object and every device created from it share one CConnection, which holds the
+// window system and the list of devices: the object and each device hold a reference, so the
+// connection outlives the object when devices are released after it. Every read takes all the
+// window system has sent and hands each event to the devices it concerns, so a keyboard read also
+// moves the state of a mouse on the same connection.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/emulated/window_system.h"
+#include "platform/platform.h"
+
+namespace frameinput::platform {
+
+namespace emulated {
+class CConnection;
+}
+
+struct DirectInput {
+    emulated::CConnection *connection;
+};
+
+struct DirectInputDevice {
+    emulated::CConnection *connection;
+    DirectInputDevice *next; // the connection's list of its devices
+    DeviceIdentifier kind;
+    bool formatSet;
+    uint32_t flags; // the cooperative level; DirectInput's default is non-exclusive background
+    emulated::WindowHandle window;
+    bool windowDestroyed; // seen destroyed: it cannot be acquired on that window again
+    bool acquired;
+    bool grabbed;
+    bool focusAway; // the latest focus event took focus out of the window
+    bool lost;      // the next read reports input lost
+    // Events with serials before this one are already part of the seeded state.
+    uint32_t seedSerial;
+
+    // The keyboard: down now, and pressed since the previous read (reported down once even when
+    // released again before it).
+    uint8_t keysDown[kKeyboardStateSize];
+    uint8_t keysPressed[kKeyboardStateSize];
+
+    // The mouse: motion since the previous read in 32.32 fixed point, wheel in 120ths of a notch.
+    emulated::FixedPoint motion[2];
+    int32_t wheel;
+    uint8_t buttonsDown[emulated::kMouseButtons];
+    uint8_t buttonsPressed[emulated::kMouseButtons];
+};
+
+namespace emulated {
+
+class CConnection final : public CEventSink {
+public:
+    explicit CConnection(CWindowSystem *system) : m_system(system) {}
+    CConnection(const CConnection &) = delete;
+    CConnection &operator=(const CConnection &) = delete;
+
+    void AddReference() { ++m_references; }
+    void Release();
+
+    CWindowSystem &System() { return *m_system; }
+    // Whether the window system is gone; the first time it is seen, every acquired device is
+    // marked lost.
+    bool Broken();
+
+    void Attach(DirectInputDevice *device);
+    void Detach(DirectInputDevice *device);
+    DirectInputDevice *Devices() const { return m_devices; }
+
+    // Takes every event the window system has sent, for every device.
+    void Drain();
+
+    // Tells the window system what the acquired devices need, after `changed` was acquired or
+    // given back.
+    void UpdateSelections(const DirectInputDevice &changed);
+
+    void KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) override;
+    void ButtonChanged(int button, bool down, uint32_t serial) override;
+    void MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) override;
+    void WheelTurned(int32_t amount, uint32_t serial) override;
+    void FocusChanged(WindowHandle window, bool focused, uint32_t serial) override;
+    void WindowDestroyed(WindowHandle window) override;
+
+private:
+    ~CConnection() = default;
+
+    CWindowSystem *m_system;
+    DirectInputDevice *m_devices = nullptr;
+    int m_references = 1;
+    bool m_broken = false;
+};
+
+} // namespace emulated
+} // namespace frameinput::platform

@@ -1,0 +1,164 @@
+// What the emulated layer asks of the X server outside a read: windows, focus, grabs and the
+// state a device is seeded with. Each may make a round trip; none is made inside a read.
+#include <cstdlib>
+
+#include "x11_connection.h"
+
+namespace frameinput::platform::x11 {
+
+namespace {
+
+constexpr int kLongestWindowChain = 64;
+
+// Whether `window` is `ancestor` or lies inside it.
+bool IsWithin(xcb_connection_t *connection, xcb_window_t window, xcb_window_t ancestor) {
+    for (int depth = 0; depth < kLongestWindowChain && window != XCB_NONE; ++depth) {
+        if (window == ancestor) {
+            return true;
+        }
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (tree == nullptr) {
+            return false;
+        }
+        window = tree->root == window ? XCB_NONE : tree->parent;
+        std::free(tree);
+    }
+    return false;
+}
+
+HRESULT GrabResult(const uint8_t *status) {
+    // AlreadyGrabbed and Frozen: another client holds the device; NotViewable: the window
+    // cannot take it now.
+    return status != nullptr && *status == XCB_GRAB_STATUS_SUCCESS ? S_OK
+                                                                   : INPUT_DIERR_OTHERAPPHASPRIO;
+}
+
+} // namespace
+
+bool CConnection::IsWindowHandle(WindowHandle window) { return window <= UINT32_MAX; }
+
+bool CConnection::WindowExists(WindowHandle window) {
+    CPipeSignalGuard guard;
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, static_cast<xcb_window_t>(window)),
+        nullptr);
+    std::free(attributes);
+    return attributes != nullptr;
+}
+
+bool CConnection::PointerWithin(xcb_window_t window) {
+    xcb_window_t under = m_root;
+    for (int depth = 0; depth < kLongestWindowChain && under != XCB_NONE; ++depth) {
+        if (under == window) {
+            return true;
+        }
+        xcb_query_pointer_reply_t *pointer =
+            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, under), nullptr);
+        if (pointer == nullptr) {
+            return false;
+        }
+        under = pointer->child;
+        std::free(pointer);
+    }
+    return false;
+}
+
+bool CConnection::HasFocus(WindowHandle window) {
+    CPipeSignalGuard guard;
+    xcb_get_input_focus_reply_t *focus =
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+    if (focus == nullptr) {
+        return false;
+    }
+    const xcb_window_t focused = focus->focus;
+    std::free(focus);
+    if (focused == XCB_INPUT_FOCUS_POINTER_ROOT) {
+        // Keys go to whatever window the pointer is in.
+        return PointerWithin(static_cast<xcb_window_t>(window));
+    }
+    return IsWithin(m_connection, focused, static_cast<xcb_window_t>(window));
+}
+
+uint32_t CConnection::Seed(DeviceIdentifier kind, CStateSeed &seed) {
+    CPipeSignalGuard guard;
+    return kind == DeviceIdentifier::SysKeyboard ? SeedKeyboard(seed) : SeedMouse(seed);
+}
+
+// The keys down now, by one query; its sequence number is the serial of the seed.
+uint32_t CConnection::SeedKeyboard(CStateSeed &seed) {
+    const xcb_query_keymap_cookie_t cookie = xcb_query_keymap(m_connection);
+    xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(m_connection, cookie, nullptr);
+    if (keymap != nullptr) {
+        // X keycodes are evdev codes plus 8.
+        for (uint32_t keycode = 8; keycode < 256; ++keycode) {
+            if ((keymap->keys[keycode / 8] & (1u << (keycode % 8))) != 0) {
+                seed.KeyDown(keycode - 8);
+            }
+        }
+        std::free(keymap);
+    }
+    return cookie.sequence;
+}
+
+uint32_t CConnection::SeedMouse(CStateSeed &seed) {
+    const xcb_input_xi_query_pointer_cookie_t cookie =
+        xcb_input_xi_query_pointer(m_connection, m_root, m_pointer);
+    xcb_input_xi_query_pointer_reply_t *pointer =
+        xcb_input_xi_query_pointer_reply(m_connection, cookie, nullptr);
+    if (pointer == nullptr) {
+        return cookie.sequence;
+    }
+    const uint32_t *words = xcb_input_xi_query_pointer_buttons(pointer);
+    const int wordCount = xcb_input_xi_query_pointer_buttons_length(pointer);
+    // X buttons 1, 3, 2 and 8 are DirectInput's 0 to 3.
+    const uint32_t buttons[emulated::kMouseButtons] = {1, 3, 2, 8};
+    for (int index = 0; index < emulated::kMouseButtons; ++index) {
+        const uint32_t bit = buttons[index];
+        if (static_cast<int>(bit / 32) < wordCount && (words[bit / 32] & (1u << (bit % 32)))) {
+            seed.ButtonDown(index);
+        }
+    }
+    std::free(pointer);
+    return cookie.sequence;
+}
+
+HRESULT CConnection::Grab(DeviceIdentifier kind, WindowHandle handle) {
+    CPipeSignalGuard guard;
+    const auto window = static_cast<xcb_window_t>(handle);
+    if (kind == DeviceIdentifier::SysKeyboard) {
+        xcb_grab_keyboard_reply_t *reply =
+            xcb_grab_keyboard_reply(m_connection,
+                                    xcb_grab_keyboard(m_connection, 0, window, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const HRESULT result = GrabResult(reply != nullptr ? &reply->status : nullptr);
+        std::free(reply);
+        return result;
+    }
+    // Confined to the window, with no cursor: the motion is the host's to show.
+    xcb_grab_pointer_reply_t *reply = xcb_grab_pointer_reply(
+        m_connection,
+        xcb_grab_pointer(m_connection, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                         window, InvisibleCursor(), XCB_CURRENT_TIME),
+        nullptr);
+    const HRESULT result = GrabResult(reply != nullptr ? &reply->status : nullptr);
+    std::free(reply);
+    return result;
+}
+
+void CConnection::Ungrab(DeviceIdentifier kind) {
+    CPipeSignalGuard guard;
+    if (kind == DeviceIdentifier::SysKeyboard) {
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+    } else {
+        xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+    }
+}
+
+void CConnection::Synchronize() {
+    CPipeSignalGuard guard;
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+} // namespace frameinput::platform::x11

@@ -1,0 +1,127 @@
+#include "fake_window_system.h"
+
+#include <cmath>
+
+namespace frameinput::testing {
+
+CFakeWorld *g_world = nullptr;
+
+namespace {
+
+using platform::emulated::FixedPoint;
+
+FixedPoint ToFixedPoint(double value) {
+    return static_cast<FixedPoint>(std::llround(value * 4294967296.0));
+}
+
+class CFakeWindowSystem final : public platform::emulated::CWindowSystem {
+public:
+    CFakeWindowSystem() { ++g_world->liveConnections; }
+    ~CFakeWindowSystem() override { --g_world->liveConnections; }
+
+    bool Broken() override { return g_world->broken; }
+
+    void ReadEvents(CEventSink &sink) override {
+        ++g_world->reads;
+        if (g_world->broken) {
+            return;
+        }
+        // What arrives while delivering waits for the next read.
+        auto sent = std::move(g_world->sent);
+        g_world->sent.clear();
+        const uint32_t first = g_world->nextSerial - static_cast<uint32_t>(sent.size());
+        for (size_t index = 0; index < sent.size(); ++index) {
+            sent[index](sink, first + static_cast<uint32_t>(index));
+        }
+    }
+
+    bool IsWindowHandle(WindowHandle window) override { return window < 0x10000; }
+    bool WindowExists(WindowHandle window) override { return g_world->windows.count(window) != 0; }
+    bool HasFocus(WindowHandle window) override { return g_world->focused == window; }
+    HRESULT SupportsLevel(DeviceIdentifier, uint32_t) override { return g_world->supportsLevel; }
+
+    void SelectInput(bool keyboard, bool mouse) override {
+        g_world->keyboardSelected = keyboard;
+        g_world->mouseSelected = mouse;
+    }
+    void WatchWindow(WindowHandle, bool) override {}
+
+    uint32_t Seed(DeviceIdentifier kind, CStateSeed &seed) override {
+        if (kind == DeviceIdentifier::SysKeyboard) {
+            for (uint32_t code : g_world->keysDown) {
+                seed.KeyDown(code);
+            }
+        } else {
+            for (int button : g_world->buttonsDown) {
+                seed.ButtonDown(button);
+            }
+        }
+        return g_world->nextSerial;
+    }
+
+    HRESULT Grab(DeviceIdentifier, WindowHandle) override {
+        ++g_world->grabs;
+        return g_world->grabResult;
+    }
+    void Ungrab(DeviceIdentifier) override { ++g_world->ungrabs; }
+    void Synchronize() override { ++g_world->synchronizations; }
+};
+
+void Send(std::function<void(CEventSink &, uint32_t)> event) {
+    g_world->sent.push_back(std::move(event));
+    ++g_world->nextSerial;
+}
+
+} // namespace
+
+void CFakeWorld::SendKey(uint32_t evdevCode, bool down) {
+    keysDown.erase(evdevCode);
+    if (down) {
+        keysDown.insert(evdevCode);
+    }
+    Send([=](CEventSink &sink, uint32_t serial) { sink.KeyChanged(evdevCode, down, serial); });
+}
+
+void CFakeWorld::SendButton(int button, bool down) {
+    buttonsDown.erase(button);
+    if (down) {
+        buttonsDown.insert(button);
+    }
+    Send([=](CEventSink &sink, uint32_t serial) { sink.ButtonChanged(button, down, serial); });
+}
+
+void CFakeWorld::SendMotion(double dx, double dy) {
+    Send([=](CEventSink &sink, uint32_t serial) {
+        sink.MouseMoved(ToFixedPoint(dx), ToFixedPoint(dy), serial);
+    });
+}
+
+void CFakeWorld::SendWheel(int32_t amount) {
+    Send([=](CEventSink &sink, uint32_t serial) { sink.WheelTurned(amount, serial); });
+}
+
+void CFakeWorld::SendFocus(WindowHandle window, bool focused) {
+    this->focused = focused ? window : 0;
+    Send([=](CEventSink &sink, uint32_t serial) { sink.FocusChanged(window, focused, serial); });
+}
+
+void CFakeWorld::SendDestroyed(WindowHandle window) {
+    windows.erase(window);
+    Send([=](CEventSink &sink, uint32_t) { sink.WindowDestroyed(window); });
+}
+
+} // namespace frameinput::testing
+
+namespace frameinput::platform::emulated {
+
+CWindowSystem *OpenWindowSystem(HINSTANCE, HRESULT *result) {
+    using testing::g_world;
+    if (FAILED(g_world->openResult)) {
+        *result = g_world->openResult;
+        return nullptr;
+    }
+    *result = S_OK;
+    return new testing::CFakeWindowSystem();
+}
+
+} // namespace frameinput::platform::emulated

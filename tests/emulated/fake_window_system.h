@@ -1,0 +1,54 @@
+// A window system with no server behind it, for the emulated DirectInput layer's own tests.
+//
+// Events are "sent" into a list that the next ReadEvents delivers, each with the next serial, as
+// a server would have them waiting on the socket. Windows, focus, grabs and breakage are plain
+// values the test sets.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "platform/emulated/window_system.h"
+
+namespace frameinput::testing {
+
+using platform::DeviceIdentifier;
+using platform::emulated::CEventSink;
+using platform::emulated::CStateSeed;
+using platform::emulated::WindowHandle;
+
+// What the window system shows; one per test, shared by every connection the layer opens.
+struct CFakeWorld {
+    std::set<WindowHandle> windows; // those that exist
+    WindowHandle focused = 0;       // where keyboard focus is
+    HRESULT grabResult = S_OK;      // what the next grabs answer
+    HRESULT openResult = S_OK;      // a failure here makes opening fail with it
+    HRESULT supportsLevel = S_OK;   // what SupportsLevel answers
+    bool broken = false;            // the server went away
+    std::set<uint32_t> keysDown;    // evdev codes, for seeding
+    std::set<int> buttonsDown;      // for seeding
+    std::vector<std::function<void(CEventSink &, uint32_t)>> sent; // waiting to be read
+    uint32_t nextSerial = 1;
+
+    // Counts of what the layer asked for.
+    int reads = 0;
+    int grabs = 0;
+    int ungrabs = 0;
+    int synchronizations = 0;
+    int liveConnections = 0;
+    bool keyboardSelected = false;
+    bool mouseSelected = false;
+
+    void SendKey(uint32_t evdevCode, bool down);
+    void SendButton(int button, bool down);
+    void SendMotion(double dx, double dy);
+    void SendWheel(int32_t amount);
+    void SendFocus(WindowHandle window, bool focused);
+    void SendDestroyed(WindowHandle window);
+};
+
+extern CFakeWorld *g_world;
+
+} // namespace frameinput::testing
