@@ -1,12 +1,12 @@
-// The names of keys.h against the codes the X11 platform's key table gives Linux keys: a host
-// that tests for INPUT_KEY_NUMPADENTER sees the key a person pressed.
+// The names of keys.h against the codes that the Linux key table of the X11 and Wayland platforms
+// gives Linux keys: a host that tests for INPUT_KEY_NUMPADENTER sees the key a person pressed.
 #include <frameinput/keys.h>
 
 #include <linux/input-event-codes.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/x11/evdev_keys.h"
+#include "platform/linux/evdev_keys.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void PrintTo(const LinuxKey &key, std::ostream *out) { *out << key.label; }
 class X11KeyNameTest : public ::testing::TestWithParam<LinuxKey> {};
 
 TEST_P(X11KeyNameTest, TheTableGivesTheCodeOfTheName) {
-    const uint8_t code = frameinput::platform::x11::EvdevToKeyCode(GetParam().evdev);
+    const uint8_t code = frameinput::platform::evdev::EvdevToKeyCode(GetParam().evdev);
     ASSERT_NE(InputKeyName(code), nullptr) << "code 0x" << std::hex << int{code};
     EXPECT_STREQ(InputKeyName(code), GetParam().name);
 }
