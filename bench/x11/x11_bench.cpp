@@ -30,7 +30,7 @@ using frameinput::testing::AsWindowHandle;
 using frameinput::testing::XClient;
 using frameinput::testing::XvfbServer;
 
-constexpr uint32_t kNonExclusiveForeground = 0x02 | 0x04;
+constexpr uint32_t kNonExclusiveForeground = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND;
 
 XvfbServer g_server;
 std::unique_ptr<XClient> g_client;

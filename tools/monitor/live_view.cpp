@@ -63,7 +63,8 @@ void CLiveView::Add(const FrameReport &report) {
     std::snprintf(title, sizeof title, "frame %llu  %.1f ms  %.2f s",
                   static_cast<unsigned long long>(report.number),
                   static_cast<double>(report.intervalCounts) * 1000.0 /
-                      FI_SCRIPTED_COUNTER_FREQUENCY, report.time);
+                      FI_SCRIPTED_COUNTER_FREQUENCY,
+                  report.time);
     SetRow(kRowTitle, title);
 
     // The keys down are the copied-out states, which a read that failed leaves as they were.
