@@ -3,19 +3,24 @@
 # timeline read back as XML (python3), live runs on Xvfb (on the scripted library, and on the
 # native one where it is built), and the recording parser fuzzed for a bounded time
 # (FRAMEINPUT_FUZZ_SECONDS, default 60).
+# Usage: scripts/stages/monitor.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev \
     python3 clang libclang-rt-14-dev
 
-build=build/monitor
-jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=OFF \
-    >/dev/null
-cmake --build "$build" --parallel "$jobs"
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-    -R 'frameinput_monitor|MonitorRecording|BundledRecording|MonitorSensitivity|MonitorStart'
+# FRAMEINPUT_SUITE_BUILD names a build whose whole suite has already run, the monitor's tests
+# with it (scripts/test-all.sh): the stage then adds only what the suite does not do.
+build=${FRAMEINPUT_SUITE_BUILD:-build/monitor}
+if [ -z "${FRAMEINPUT_SUITE_BUILD:-}" ]; then
+    jobs=$(nproc)
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=ON \
+        -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$build" --parallel "$jobs"
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
+        -R 'frameinput_monitor|Monitor|BundledRecording'
+fi
 
 monitor=$build/tools/monitor/frameinput-monitor
 # Live runs on a display of the stage's own. Nothing types, so a run only has to open its window,
@@ -31,7 +36,7 @@ live_run() {
     DISPLAY=$XVFB_DISPLAY "$monitor" --frames 30 --rate 120 "$@" >"$build/live.txt"
     grep -q "stopped after 30 frames" "$build/live.txt"
 }
-live_run --library "$build/src/libframeinput-scripted.so.0"
+live_run --library "$(ls "$build"/src/libframeinput-scripted.so.[0-9]*[0-9] | head -n1)"
 echo "live monitor on the scripted library: 30 frames on Xvfb $XVFB_DISPLAY"
 if [ -e "$build/tools/monitor/native-library.txt" ]; then
     live_run

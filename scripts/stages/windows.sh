@@ -22,8 +22,8 @@ for arch in i686 x86_64; do
     echo "== windows $arch: build"
     cmake -S . -B "build/win-$arch" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=OFF \
-        -DFRAMEINPUT_BUILD_TOOLS=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=ON \
+        -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=OFF >/dev/null
     cmake --build "build/win-$arch" --parallel "$jobs"
 done
 

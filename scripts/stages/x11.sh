@@ -17,15 +17,24 @@ build() {
     cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
 }
 
-targets=(frameinput_x11_test frameinput_x11_bench)
-build build/x11 -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build/x11 -L x11 --output-on-failure --parallel "$jobs"
+# FRAMEINPUT_SUITE_BUILD names a build whose whole suite has already run plainly and under the
+# sanitizers, the X11 tests with it (scripts/test-all.sh): the stage then only runs the benchmark.
+if [ -n "${FRAMEINPUT_SUITE_BUILD:-}" ]; then
+    bench=$FRAMEINPUT_SUITE_BUILD
+    cmake --build "$bench" --parallel "$jobs" --target frameinput_x11_bench
+else
+    bench=build/x11
+    targets=(frameinput_x11_test frameinput_x11_bench)
+    build build/x11 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=ON \
+        -DFRAMEINPUT_BUILD_BENCH=ON
+    ctest --test-dir build/x11 -L x11 --output-on-failure --parallel "$jobs"
 
-targets=(frameinput_x11_test)
-build build/x11-sanitize -DCMAKE_BUILD_TYPE=Debug -DFRAMEINPUT_SANITIZE=ON \
-    -DFRAMEINPUT_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build/x11-sanitize -L x11 --output-on-failure --parallel "$jobs"
+    targets=(frameinput_x11_test)
+    build build/x11-sanitize -DCMAKE_BUILD_TYPE=Debug -DFRAMEINPUT_SANITIZE=ON \
+        -DFRAMEINPUT_BUILD_TESTS=ON -DFRAMEINPUT_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build/x11-sanitize -L x11 --output-on-failure --parallel "$jobs"
+fi
 
 echo "-- frameinput against SDL2, one keyboard and mouse update (lower ratio is better)"
-build/x11/bench/x11/frameinput_x11_bench --benchmark_min_time=0.05
+"$bench/bench/x11/frameinput_x11_bench" --benchmark_min_time=0.05
