@@ -1,7 +1,6 @@
 # Configures the project as newcomers do, each in a fresh folder: without GoogleTest and Google
 # Benchmark, insisting on a part that cannot be built, asking for static libraries, and a
 # cross build for Windows with nothing but its toolchain file.
-set(failures 0)
 # configure(<name> <0 works, 1 refused> <regex the output must match> [ARGS...])
 function(configure name expected pattern)
   file(REMOVE_RECURSE ${WORK}/${name})

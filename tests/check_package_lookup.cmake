@@ -17,12 +17,17 @@ if(native_files)
   file(REMOVE ${native_files})
 endif()
 
-set(failures 0)
+# A cross build's package is looked up by hosts of its own target.
+set(toolchain "")
+if(TOOLCHAIN)
+  set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
 # lookup(<name> <package dir> <0 works, 1 refused> <regex the output must match> [ARGS...])
 # The host's list arguments are separated by '|', which survives being passed along.
 function(lookup name dir expected pattern)
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/package_host
-                          -B ${WORK}/${name} -G ${GENERATOR} -Dframeinput_DIR=${dir} ${ARGN}
+                          -B ${WORK}/${name} -G ${GENERATOR} ${toolchain}
+                          -Dframeinput_DIR=${dir} ${ARGN}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   # CMake wraps its messages: compare them as one line.
   string(REGEX REPLACE "[ \n]+" " " text "${out}${err}")
