@@ -10,9 +10,6 @@ using testing_support::DeviceKindName;
 using testing_support::DeviceTest;
 using testing_support::Outputs;
 
-constexpr HRESULT kOtherAppHasPriority = static_cast<HRESULT>(0x80070005);
-constexpr HRESULT kInputLost = static_cast<HRESULT>(0x8007001E);
-constexpr HRESULT kNotAcquired = static_cast<HRESULT>(0x8007000C);
 constexpr HRESULT kFalse = 1;
 
 using Device = DeviceTest;
@@ -20,8 +17,8 @@ using Device = DeviceTest;
 TEST_P(Device, SetCooperativeLevelPassesEverythingThroughUnchanged) {
     HWND window = reinterpret_cast<HWND>(0x5150);
     EXPECT_EQ(device->SetCooperativeLevel(window, 0xDEADBEEF), S_OK);
-    FiScriptedSetResult(FI_CALL_SETCOOPERATIVELEVEL, Scripted(), kOtherAppHasPriority);
-    EXPECT_EQ(device->SetCooperativeLevel(nullptr, 6), kOtherAppHasPriority);
+    FiScriptedSetResult(FI_CALL_SETCOOPERATIVELEVEL, Scripted(), INPUT_DIERR_OTHERAPPHASPRIO);
+    EXPECT_EQ(device->SetCooperativeLevel(nullptr, 6), INPUT_DIERR_OTHERAPPHASPRIO);
     const auto records = Log();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].handle, window);
@@ -39,8 +36,8 @@ TEST_P(Device, AcquireFollowsTheSignOfTheResult) {
     EXPECT_EQ(Update(outputs), S_OK);
     EXPECT_FALSE(OutputsAre(outputs, 0)) << "a non-zero success must count as acquired";
 
-    FiScriptedAnswerNext(FI_CALL_ACQUIRE, Scripted(), kOtherAppHasPriority);
-    EXPECT_EQ(device->Acquire(), kOtherAppHasPriority);
+    FiScriptedAnswerNext(FI_CALL_ACQUIRE, Scripted(), INPUT_DIERR_OTHERAPPHASPRIO);
+    EXPECT_EQ(device->Acquire(), INPUT_DIERR_OTHERAPPHASPRIO);
     outputs.Fill();
     FiScriptedClearLog();
     EXPECT_EQ(Update(outputs), S_OK);
@@ -49,7 +46,7 @@ TEST_P(Device, AcquireFollowsTheSignOfTheResult) {
 }
 
 TEST_P(Device, UnacquireAlwaysCallsDirectInputAndSucceeds) {
-    FiScriptedSetResult(FI_CALL_UNACQUIRE, Scripted(), kNotAcquired);
+    FiScriptedSetResult(FI_CALL_UNACQUIRE, Scripted(), INPUT_DIERR_NOTACQUIRED);
     EXPECT_EQ(device->Unacquire(), S_OK) << "on a device that was never acquired";
     ASSERT_EQ(device->Acquire(), S_OK);
     EXPECT_EQ(device->Unacquire(), S_OK);
@@ -76,7 +73,7 @@ TEST_P(Device, FailedReadWithAGoodReacquireReadsAgainAtTheNextUpdate) {
     RegisterAll();
     ASSERT_EQ(device->Acquire(), S_OK);
     PressSomething();
-    FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, Scripted(), kInputLost);
+    FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, Scripted(), INPUT_DIERR_INPUTLOST);
     FiScriptedAnswerNext(FI_CALL_ACQUIRE, Scripted(), kFalse);
     Outputs outputs;
     EXPECT_EQ(Update(outputs), kFalse) << "the re-acquire's result is the update's";
@@ -90,10 +87,10 @@ TEST_P(Device, FailedReadWithAGoodReacquireReadsAgainAtTheNextUpdate) {
 TEST_P(Device, FailedReadWithABadReacquireStopsReadingUntilTheHostAcquires) {
     RegisterAll();
     ASSERT_EQ(device->Acquire(), S_OK);
-    FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, Scripted(), kInputLost);
-    FiScriptedAnswerNext(FI_CALL_ACQUIRE, Scripted(), kOtherAppHasPriority);
+    FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, Scripted(), INPUT_DIERR_INPUTLOST);
+    FiScriptedAnswerNext(FI_CALL_ACQUIRE, Scripted(), INPUT_DIERR_OTHERAPPHASPRIO);
     Outputs outputs;
-    EXPECT_EQ(Update(outputs), kOtherAppHasPriority);
+    EXPECT_EQ(Update(outputs), INPUT_DIERR_OTHERAPPHASPRIO);
     EXPECT_TRUE(OutputsAre(outputs, Outputs::kUntouched));
     FiScriptedClearLog();
     EXPECT_EQ(Update(outputs), S_OK);

@@ -274,7 +274,7 @@ TEST_F(Mouse, FailedReadKeepsTheLastGoodState) {
     FiScriptedMoveMouse(10, 20, 0);
     FiScriptedSetMouseButton(0, kDown);
     Step(0.1);
-    FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, FI_DEVICE_MOUSE, static_cast<HRESULT>(0x8007001E));
+    FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, FI_DEVICE_MOUSE, INPUT_DIERR_INPUTLOST);
     int32_t deltas[3] = {-7, -7, -7};
     uint8_t buttons[8] = {9, 9, 9, 9, 9, 9, 9, 9};
     ASSERT_EQ(mouse->Update(deltas, buttons), S_OK); // re-acquired

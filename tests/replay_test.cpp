@@ -83,7 +83,7 @@ TEST_F(ReplayTest, StepsSetTheCounterStatesAndAnswersOfEachFrame) {
     EXPECT_EQ(FiScriptedReplayPosition(replay.get()), 2u);
     EXPECT_EQ(keyboard->Update(nullptr), S_OK);
     // The failed read makes the mouse acquire again, and the recording refuses that too.
-    EXPECT_EQ(mouse->Update(nullptr, nullptr), static_cast<HRESULT>(0x8007000C));
+    EXPECT_EQ(mouse->Update(nullptr, nullptr), INPUT_DIERR_NOTACQUIRED);
     EXPECT_EQ(FiScriptedReplayStep(replay.get()), 0);
 
     const std::vector<CallbackCall> expected = {

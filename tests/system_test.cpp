@@ -7,8 +7,6 @@ using testing_support::AsResult;
 using testing_support::ScriptedTest;
 using testing_support::TestInstance;
 
-constexpr HRESULT kDirectInputRefused = static_cast<HRESULT>(0x80070005);
-
 TEST(CreateInputSystem, RefusesNullArgumentsWithoutWriting) {
     FiScriptedReset();
     IInputSystem *marker = reinterpret_cast<IInputSystem *>(0x1234);
@@ -21,9 +19,9 @@ TEST(CreateInputSystem, RefusesNullArgumentsWithoutWriting) {
 
 TEST(CreateInputSystem, PassesDirectInputFailureBackAndLeavesNothing) {
     FiScriptedReset();
-    FiScriptedSetResult(FI_CALL_DIRECTINPUT8CREATE, FI_DEVICE_NONE, kDirectInputRefused);
+    FiScriptedSetResult(FI_CALL_DIRECTINPUT8CREATE, FI_DEVICE_NONE, INPUT_DIERR_OTHERAPPHASPRIO);
     IInputSystem *system = reinterpret_cast<IInputSystem *>(0x1234);
-    EXPECT_EQ(CreateInputSystem(TestInstance(), &system), kDirectInputRefused);
+    EXPECT_EQ(CreateInputSystem(TestInstance(), &system), INPUT_DIERR_OTHERAPPHASPRIO);
     EXPECT_EQ(system, nullptr);
     EXPECT_EQ(FiScriptedLiveDirectInputs(), 0);
 }
@@ -133,13 +131,13 @@ class DeviceCreationFailure
 TEST_P(DeviceCreationFailure, GivesBackWhatItTookAndReturnsTheCode) {
     const auto [kind, failure] = GetParam();
     const FiScriptedDevice scripted = kind == Kind::Keyboard ? FI_DEVICE_KEYBOARD : FI_DEVICE_MOUSE;
-    FiScriptedSetResult(failure.call, scripted, kDirectInputRefused);
+    FiScriptedSetResult(failure.call, scripted, INPUT_DIERR_OTHERAPPHASPRIO);
     FiScriptedClearLog();
     void *device = reinterpret_cast<void *>(0x1234);
     const HRESULT result = kind == Kind::Keyboard
                                ? system->CreateKeyboard(reinterpret_cast<IKeyboard **>(&device))
                                : system->CreateMouse(reinterpret_cast<IMouse **>(&device));
-    EXPECT_EQ(result, kDirectInputRefused);
+    EXPECT_EQ(result, INPUT_DIERR_OTHERAPPHASPRIO);
     EXPECT_EQ(device, reinterpret_cast<void *>(0x1234));
     EXPECT_EQ(FiScriptedLiveDevices(FI_DEVICE_NONE), 0);
     system->AddRef();

@@ -1,6 +1,10 @@
-// The cost of one frame's keyboard and mouse update, this library against SDL2's event poll, on
-// the same Xvfb with the same queued input: none, 10 events, and 133 (an 8 kHz mouse at 60
-// frames a second).
+// The cost of one frame's keyboard and mouse update, this library against the floor of the
+// transport and against SDL2's event poll, on the same Xvfb with the same queued input: none, 10
+// events, and 133 (an 8 kHz mouse at 60 frames a second).
+//
+// The floor is a bare xcb client that selects the same raw events and drains its queue with one
+// non-blocking read for each of the two device updates: the least that gives every update what
+// the server sent before it began.
 //
 // Each side runs alone: the other's connection is closed while it is measured, so that no
 // unread queue grows on the server. Only the update is timed; injecting the events and the round
@@ -12,8 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+
+#include <xcb/xinput.h>
 
 #include "x_server.h"
 
@@ -23,7 +30,7 @@ using frameinput::testing::AsWindowHandle;
 using frameinput::testing::XClient;
 using frameinput::testing::XvfbServer;
 
-constexpr uint32_t kNonExclusiveForeground = 0x02 | 0x04;
+constexpr uint32_t kNonExclusiveForeground = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND;
 
 XvfbServer g_server;
 std::unique_ptr<XClient> g_client;
@@ -32,6 +39,71 @@ xcb_window_t g_hostWindow = XCB_NONE;
 // The mean seconds per update of each side's latest run, by event count.
 std::map<int, double> g_libraryCost;
 std::map<int, double> g_sdlCost;
+std::map<int, double> g_floorCost;
+
+class CFloorSide {
+public:
+    bool Open() {
+        m_connection = xcb_connect(g_server.Display().c_str(), nullptr);
+        if (xcb_connection_has_error(m_connection)) {
+            return false;
+        }
+        const xcb_query_extension_reply_t *extension =
+            xcb_get_extension_data(m_connection, &xcb_input_id);
+        if (extension == nullptr || !extension->present) {
+            return false;
+        }
+        m_inputOpcode = extension->major_opcode;
+        std::free(xcb_input_xi_query_version_reply(
+            m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+        struct {
+            xcb_input_event_mask_t head;
+            uint32_t mask;
+        } selection = {
+            {XCB_INPUT_DEVICE_ALL_MASTER, 1},
+            XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
+                XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+        xcb_input_xi_select_events(m_connection, g_client->Root(), 1, &selection.head);
+        const uint32_t windowMask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, g_hostWindow, XCB_CW_EVENT_MASK, &windowMask);
+        g_client->Focus(g_hostWindow);
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        return true;
+    }
+
+    void Close() {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+
+    bool Update() {
+        Drain(); // the keyboard's
+        Drain(); // the mouse's
+        return !xcb_connection_has_error(m_connection);
+    }
+
+    int32_t MotionX() const { return m_motionEvents; }
+
+private:
+    void Drain() {
+        m_motionEvents = 0;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+            if ((event->response_type & 0x7F) == XCB_GE_GENERIC &&
+                generic->extension == m_inputOpcode &&
+                generic->event_type == XCB_INPUT_RAW_MOTION) {
+                ++m_motionEvents;
+            }
+            std::free(event);
+        }
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    uint8_t m_inputOpcode = 0;
+    int32_t m_motionEvents = 0;
+};
 
 class CLibrarySide {
 public:
@@ -133,7 +205,8 @@ private:
 
 CLibrarySide g_library;
 CSdlSide g_sdl;
-enum class Side { Closed, Library, Sdl } g_open = Side::Closed;
+CFloorSide g_floor;
+enum class Side { Closed, Library, Sdl, Floor } g_open = Side::Closed;
 
 bool OpenSide(Side side) {
     if (g_open == side) {
@@ -143,9 +216,20 @@ bool OpenSide(Side side) {
         g_library.Close();
     } else if (g_open == Side::Sdl) {
         g_sdl.Close();
+    } else if (g_open == Side::Floor) {
+        g_floor.Close();
     }
     g_open = side;
-    return side == Side::Library ? g_library.Open() : g_sdl.Open();
+    switch (side) {
+    case Side::Library:
+        return g_library.Open();
+    case Side::Sdl:
+        return g_sdl.Open();
+    case Side::Floor:
+        return g_floor.Open();
+    default:
+        return true;
+    }
 }
 
 template <class Target>
@@ -186,17 +270,25 @@ void FrameinputUpdate(benchmark::State &state) {
 
 void Sdl2Update(benchmark::State &state) { MeasureUpdate(state, Side::Sdl, g_sdl, g_sdlCost); }
 
+void FloorDrain(benchmark::State &state) {
+    MeasureUpdate(state, Side::Floor, g_floor, g_floorCost);
+}
+
+BENCHMARK(FloorDrain)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 BENCHMARK(FrameinputUpdate)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 BENCHMARK(Sdl2Update)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 
 void PrintRatios() {
-    std::printf("\n%8s %14s %14s %8s\n", "events", "frameinput us", "SDL2 us", "ratio");
+    std::printf("\n%8s %14s %10s %10s %10s %10s\n", "events", "frameinput us", "floor us",
+                "SDL2 us", "/floor", "/SDL2");
     for (const auto &[events, library] : g_libraryCost) {
         const auto sdl = g_sdlCost.find(events);
-        if (sdl == g_sdlCost.end()) {
+        const auto floor = g_floorCost.find(events);
+        if (sdl == g_sdlCost.end() || floor == g_floorCost.end()) {
             continue;
         }
-        std::printf("%8d %14.2f %14.2f %8.2f\n", events, library * 1e6, sdl->second * 1e6,
+        std::printf("%8d %14.2f %10.2f %10.2f %10.2f %10.2f\n", events, library * 1e6,
+                    floor->second * 1e6, sdl->second * 1e6, library / floor->second,
                     library / sdl->second);
     }
 }

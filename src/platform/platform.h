@@ -2,9 +2,21 @@
 //
 // The core, the clock and the devices call nothing of the platform but what is declared here: the
 // nine DirectInput 8 calls, the two counter calls and the memory for the library's objects. Each
-// backend folder (scripted/, win32/, x11/) implements these functions, and the build links exactly
-// one of them into each library. Identifiers and data formats cross the boundary by name only; a
-// backend maps them to whatever its platform needs (GUID_SysKeyboard, c_dfDIMouse, ...).
+// library links exactly one implementation: win32/ on DirectInput itself, scripted/ on its script,
+// and the native Linux libraries on emulated/ (DirectInput's rules) over their window system
+// (x11/, wayland/). Identifiers and data formats cross the boundary by name only; a backend maps
+// them to whatever its platform needs (GUID_SysKeyboard, c_dfDIMouse, ...).
+//
+// What the core relies on from every implementation:
+// - The counter works during static initialisation: the clocks read it from constructors that
+//   run while the library is loaded, before any other call.
+// - A failed GetDeviceState writes nothing into the caller's buffer: the devices keep their last
+//   good state in it.
+// - A device may outlive the DirectInput object it was created from, and may be released while
+//   still acquired: the input system can die before its devices, and a device's release gives
+//   back its acquisition itself.
+// - No call throws or raises a signal, and none but Acquire, SetCooperativeLevel and Unacquire
+//   waits for a server: GetDeviceState returns what has arrived without blocking.
 #pragma once
 
 #include <cstddef>

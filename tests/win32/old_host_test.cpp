@@ -43,9 +43,6 @@ enum MouseSlot {
 static_assert(kSystemSlots == 13 && kKeyboardSlots == 15 && kMouseSlots == 17,
               "the tables hold 13, 15 and 17 operations");
 
-constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);
-constexpr HRESULT kNotSupported = static_cast<HRESULT>(0x89400001);
-constexpr HRESULT kOtherAppHasPriority = static_cast<HRESULT>(0x80070005);
 constexpr uint32_t kEventRepeat = 1, kEventPressed = 2, kEventHeld = 3;
 
 #if defined(__i386__)
@@ -226,7 +223,7 @@ TEST_F(OldHost, FindsOnlyTheUndecoratedFactory) {
 // The ten shared operations, in their order, on an object of each kind.
 void CheckObjectSlots(void *object, void *other) {
     void *out = &out;
-    EXPECT_EQ(Slot<HRESULT>(object, kQueryInterface, &IID_IUnknown, &out), kNoInterface);
+    EXPECT_EQ(Slot<HRESULT>(object, kQueryInterface, &IID_IUnknown, &out), E_NOINTERFACE);
     EXPECT_EQ(out, &out) << "QueryInterface wrote its out-location";
     EXPECT_EQ(Slot<int32_t>(object, kAddRef), 2);
     EXPECT_EQ(Slot<int32_t>(object, kRelease), 1);
@@ -264,7 +261,7 @@ TEST_F(OldHost, SystemTableHoldsItsThirteenOperationsInOrder) {
     ASSERT_NE(keyboard, nullptr);
     ASSERT_NE(mouse, nullptr);
     int reserved = 7;
-    EXPECT_EQ(Slot<HRESULT>(system, kCreateReserved, &reserved), kNotSupported);
+    EXPECT_EQ(Slot<HRESULT>(system, kCreateReserved, &reserved), INPUT_E_NOTSUPPORTED);
     EXPECT_EQ(reserved, 7);
     EXPECT_EQ(Slot<int32_t>(keyboard, kRelease), 0);
     EXPECT_EQ(Slot<int32_t>(mouse, kRelease), 0);
@@ -277,10 +274,10 @@ TEST_F(OldHost, KeyboardTableHoldsItsFifteenOperationsInOrder) {
 
     // The window and flags reach DirectInput unchanged, and its result comes back unchanged.
     Find<decltype(FiScriptedAnswerNext)>("FiScriptedAnswerNext")(
-        FI_CALL_SETCOOPERATIVELEVEL, FI_DEVICE_KEYBOARD, kOtherAppHasPriority);
+        FI_CALL_SETCOOPERATIVELEVEL, FI_DEVICE_KEYBOARD, INPUT_DIERR_OTHERAPPHASPRIO);
     const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5150));
     EXPECT_EQ(Slot<HRESULT>(keyboard, kSetCooperativeLevel, window, uint32_t{0x6}),
-              kOtherAppHasPriority);
+              INPUT_DIERR_OTHERAPPHASPRIO);
     FiScriptedRecord record{};
     const size_t last = Find<decltype(FiScriptedLogSize)>("FiScriptedLogSize")() - 1;
     ASSERT_EQ(Find<decltype(FiScriptedLogAt)>("FiScriptedLogAt")(last, &record), 1);

@@ -27,25 +27,37 @@ TEST_P(X11LevelTest, LevelFollowsDirectInputRules) {
 INSTANTIATE_TEST_SUITE_P(
     Levels, X11LevelTest,
     ::testing::Values(
-        LevelCase{"NonExclusiveForeground", kNonExclusive | kForeground, S_OK},
-        LevelCase{"NonExclusiveBackground", kNonExclusive | kBackground, S_OK},
-        LevelCase{"ExclusiveForeground", kExclusive | kForeground, S_OK},
-        LevelCase{"NoWindowsKey", kNonExclusive | kForeground | kNoWindowsKey, S_OK},
-        LevelCase{"ExclusiveBackground", kExclusive | kBackground, kNotImplemented},
-        LevelCase{"Nothing", 0, kInvalidParam},
-        LevelCase{"NoExclusivity", kForeground, kInvalidParam},
-        LevelCase{"NoActivity", kNonExclusive, kInvalidParam},
-        LevelCase{"BothExclusivities", kExclusive | kNonExclusive | kForeground, kInvalidParam},
-        LevelCase{"BothActivities", kNonExclusive | kForeground | kBackground, kInvalidParam}),
+        LevelCase{"NonExclusiveForeground", INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND,
+                  S_OK},
+        LevelCase{"NonExclusiveBackground", INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND,
+                  S_OK},
+        LevelCase{"ExclusiveForeground", INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_FOREGROUND, S_OK},
+        LevelCase{"NoWindowsKey",
+                  INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND | INPUT_LEVEL_NOWINKEY, S_OK},
+        LevelCase{"ExclusiveBackground", INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_BACKGROUND,
+                  INPUT_DIERR_UNSUPPORTED},
+        LevelCase{"Nothing", 0, INPUT_DIERR_INVALIDPARAM},
+        LevelCase{"NoExclusivity", INPUT_LEVEL_FOREGROUND, INPUT_DIERR_INVALIDPARAM},
+        LevelCase{"NoActivity", INPUT_LEVEL_NONEXCLUSIVE, INPUT_DIERR_INVALIDPARAM},
+        LevelCase{"BothExclusivities",
+                  INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND,
+                  INPUT_DIERR_INVALIDPARAM},
+        LevelCase{"BothActivities",
+                  INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND | INPUT_LEVEL_BACKGROUND,
+                  INPUT_DIERR_INVALIDPARAM}),
     [](const ::testing::TestParamInfo<LevelCase> &info) { return info.param.name; });
 
 TEST_F(X11Test, WindowHandlesAreChecked) {
+    EXPECT_EQ(m_keyboard->SetCooperativeLevel(AsWindowHandle(0x7FFFFF),
+                                              INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND),
+              INPUT_E_HANDLE);
     EXPECT_EQ(
-        m_keyboard->SetCooperativeLevel(AsWindowHandle(0x7FFFFF), kNonExclusive | kBackground),
-        kBadHandle);
-    EXPECT_EQ(m_keyboard->SetCooperativeLevel(nullptr, kNonExclusive | kForeground), kBadHandle);
+        m_keyboard->SetCooperativeLevel(nullptr, INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND),
+        INPUT_E_HANDLE);
     // No window is DirectInput's default level, and takes input from anywhere.
-    EXPECT_EQ(m_keyboard->SetCooperativeLevel(nullptr, kNonExclusive | kBackground), S_OK);
+    EXPECT_EQ(
+        m_keyboard->SetCooperativeLevel(nullptr, INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND),
+        S_OK);
     ASSERT_EQ(m_keyboard->Acquire(), S_OK);
     m_client->Focus(XCB_NONE);
     m_client->PressKey(KEY_B);
@@ -56,18 +68,18 @@ TEST_F(X11Test, WindowHandlesAreChecked) {
 
 TEST_F(X11Test, SecondAcquireHasNoEffect) {
     ASSERT_EQ(AcquireKeyboard(), S_OK);
-    EXPECT_EQ(m_keyboard->Acquire(), kNoEffect);
-    EXPECT_EQ(
-        m_keyboard->SetCooperativeLevel(AsWindowHandle(m_window), kNonExclusive | kBackground),
-        static_cast<HRESULT>(0x800700AA)); // DIERR_ACQUIRED
+    EXPECT_EQ(m_keyboard->Acquire(), INPUT_S_FALSE);
+    EXPECT_EQ(m_keyboard->SetCooperativeLevel(AsWindowHandle(m_window),
+                                              INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND),
+              INPUT_DIERR_ACQUIRED);
 }
 
 TEST_F(X11Test, ForegroundAcquireIsRefusedWithoutFocus) {
     const xcb_window_t other = m_client->CreateWindow();
     m_client->Focus(other);
-    EXPECT_EQ(AcquireKeyboard(), kOtherAppHasPriority);
-    EXPECT_EQ(AcquireMouse(), kOtherAppHasPriority);
-    EXPECT_EQ(AcquireKeyboard(kNonExclusive | kBackground), S_OK);
+    EXPECT_EQ(AcquireKeyboard(), INPUT_DIERR_OTHERAPPHASPRIO);
+    EXPECT_EQ(AcquireMouse(), INPUT_DIERR_OTHERAPPHASPRIO);
+    EXPECT_EQ(AcquireKeyboard(INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND), S_OK);
 }
 
 TEST_F(X11Test, FocusInAChildWindowKeepsInput) {
@@ -97,13 +109,13 @@ TEST_F(X11Test, FocusLostInForegroundLosesInputAndReleasesKeys) {
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{0x11});
     m_client->Focus(other);
     // The read reports input lost, and the library's own re-acquire is refused.
-    ReadKeys(kOtherAppHasPriority);
-    EXPECT_EQ(ReadMouse().result, kOtherAppHasPriority);
-    EXPECT_EQ(m_keyboard->Acquire(), kOtherAppHasPriority);
+    ReadKeys(INPUT_DIERR_OTHERAPPHASPRIO);
+    EXPECT_EQ(ReadMouse().result, INPUT_DIERR_OTHERAPPHASPRIO);
+    EXPECT_EQ(m_keyboard->Acquire(), INPUT_DIERR_OTHERAPPHASPRIO);
     // Unacquired now: updates read nothing, and no key stays down.
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{});
     // In background mode the same device is taken at once, focus elsewhere or not.
-    EXPECT_EQ(AcquireMouse(kNonExclusive | kBackground), S_OK);
+    EXPECT_EQ(AcquireMouse(INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND), S_OK);
     m_client->ReleaseKey(KEY_W);
     m_client->ReleaseButton(1);
     m_client->Focus(m_window);
@@ -115,7 +127,7 @@ TEST_F(X11Test, FocusFollowingThePointerCountsWhileThePointerIsInside) {
     const xcb_window_t other = m_client->CreateWindow(XCB_NONE, 600, 400);
     m_client->Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
     m_client->MoveTo(10, 10);
-    EXPECT_EQ(AcquireKeyboard(), kOtherAppHasPriority);
+    EXPECT_EQ(AcquireKeyboard(), INPUT_DIERR_OTHERAPPHASPRIO);
     m_client->MoveTo(200, 200);
     ASSERT_EQ(AcquireKeyboard(), S_OK);
     m_client->PressKey(KEY_F);
@@ -124,12 +136,12 @@ TEST_F(X11Test, FocusFollowingThePointerCountsWhileThePointerIsInside) {
     m_client->ReleaseKey(KEY_F);
     // Focus given to a window elsewhere leaves this one, though the pointer stays in it.
     m_client->Focus(other);
-    ReadKeys(kOtherAppHasPriority);
+    ReadKeys(INPUT_DIERR_OTHERAPPHASPRIO);
 }
 
 TEST_F(X11Test, FocusLostInBackgroundKeepsInput) {
     const xcb_window_t other = m_client->CreateWindow();
-    ASSERT_EQ(AcquireKeyboard(kNonExclusive | kBackground), S_OK);
+    ASSERT_EQ(AcquireKeyboard(INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND), S_OK);
     m_client->Focus(other);
     m_client->PressKey(KEY_E);
     m_client->Sync();
@@ -138,15 +150,15 @@ TEST_F(X11Test, FocusLostInBackgroundKeepsInput) {
 }
 
 TEST_F(X11Test, DestroyedWindowLosesInput) {
-    ASSERT_EQ(AcquireKeyboard(kNonExclusive | kBackground), S_OK);
-    ASSERT_EQ(AcquireMouse(kNonExclusive | kBackground), S_OK);
+    ASSERT_EQ(AcquireKeyboard(INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND), S_OK);
+    ASSERT_EQ(AcquireMouse(INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND), S_OK);
     m_client->PressKey(KEY_R);
     m_client->Sync();
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{0x13});
     m_client->DestroyWindow(m_window);
-    ReadKeys(kBadHandle);
-    EXPECT_EQ(ReadMouse().result, kBadHandle);
-    EXPECT_EQ(m_keyboard->Acquire(), kBadHandle);
+    ReadKeys(INPUT_E_HANDLE);
+    EXPECT_EQ(ReadMouse().result, INPUT_E_HANDLE);
+    EXPECT_EQ(m_keyboard->Acquire(), INPUT_E_HANDLE);
     m_client->ReleaseKey(KEY_R);
 }
 
@@ -171,9 +183,10 @@ TEST_P(X11GrabTest, ExclusiveAcquireWaitsForAnotherClientsGrab) {
     XClient rival(m_server.Display());
     const xcb_window_t rivalWindow = rival.CreateWindow();
     ASSERT_EQ(RivalGrab(rival, rivalWindow), XCB_GRAB_STATUS_SUCCESS);
-    ASSERT_EQ(Device()->SetCooperativeLevel(AsWindowHandle(m_window), kExclusive | kForeground),
+    ASSERT_EQ(Device()->SetCooperativeLevel(AsWindowHandle(m_window),
+                                            INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_FOREGROUND),
               S_OK);
-    EXPECT_EQ(Device()->Acquire(), kOtherAppHasPriority);
+    EXPECT_EQ(Device()->Acquire(), INPUT_DIERR_OTHERAPPHASPRIO);
     rival.Ungrab();
     ASSERT_EQ(Device()->Acquire(), S_OK);
     // The library holds the grab now, and gives it back with the acquisition.
@@ -183,7 +196,8 @@ TEST_P(X11GrabTest, ExclusiveAcquireWaitsForAnotherClientsGrab) {
 }
 
 TEST_P(X11GrabTest, InputArrivesWhileGrabbed) {
-    ASSERT_EQ(Device()->SetCooperativeLevel(AsWindowHandle(m_window), kExclusive | kForeground),
+    ASSERT_EQ(Device()->SetCooperativeLevel(AsWindowHandle(m_window),
+                                            INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_FOREGROUND),
               S_OK);
     ASSERT_EQ(Device()->Acquire(), S_OK);
     if (GetParam().keyboard) {
@@ -210,7 +224,8 @@ TEST_P(X11GrabTest, InputArrivesWhileGrabbed) {
 }
 
 TEST_P(X11GrabTest, ReleaseWithoutUnacquireGivesTheGrabBack) {
-    ASSERT_EQ(Device()->SetCooperativeLevel(AsWindowHandle(m_window), kExclusive | kForeground),
+    ASSERT_EQ(Device()->SetCooperativeLevel(AsWindowHandle(m_window),
+                                            INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_FOREGROUND),
               S_OK);
     ASSERT_EQ(Device()->Acquire(), S_OK);
     XClient rival(m_server.Display());
@@ -248,9 +263,12 @@ TEST_F(X11Test, ServerKilledMidRunFailsUpdatesAndLeavesNothingOpen) {
     ASSERT_EQ(system->CreateMouse(&mouse), S_OK);
     IKeyboard *spare = nullptr;
     ASSERT_EQ(system->CreateKeyboard(&spare), S_OK);
-    ASSERT_EQ(keyboard->SetCooperativeLevel(AsWindowHandle(m_window), kNonExclusive | kForeground),
+    ASSERT_EQ(keyboard->SetCooperativeLevel(AsWindowHandle(m_window),
+                                            INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND),
               S_OK);
-    ASSERT_EQ(mouse->SetCooperativeLevel(AsWindowHandle(m_window), kExclusive | kForeground), S_OK);
+    ASSERT_EQ(mouse->SetCooperativeLevel(AsWindowHandle(m_window),
+                                         INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_FOREGROUND),
+              S_OK);
     ASSERT_EQ(keyboard->Acquire(), S_OK);
     ASSERT_EQ(mouse->Acquire(), S_OK);
     m_client->PressKey(KEY_T);
@@ -262,15 +280,16 @@ TEST_F(X11Test, ServerKilledMidRunFailsUpdatesAndLeavesNothingOpen) {
     m_server.Kill();
     // Its first requests after the server died meet a closed socket, which the process must
     // live through.
-    EXPECT_EQ(spare->Acquire(), kNotInitialized);
+    EXPECT_EQ(spare->Acquire(), INPUT_DIERR_NOTINITIALIZED);
     EXPECT_TRUE(FAILED(keyboard->Update(keys)));
     int32_t deltas[3];
     uint8_t buttons[8];
     EXPECT_TRUE(FAILED(mouse->Update(deltas, buttons)));
-    EXPECT_EQ(keyboard->Acquire(), kNotInitialized);
+    EXPECT_EQ(keyboard->Acquire(), INPUT_DIERR_NOTINITIALIZED);
     // Requests that would write to the dead socket must not end the process either.
-    EXPECT_EQ(keyboard->SetCooperativeLevel(AsWindowHandle(m_window), kNonExclusive | kBackground),
-              kNotInitialized);
+    EXPECT_EQ(keyboard->SetCooperativeLevel(AsWindowHandle(m_window),
+                                            INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND),
+              INPUT_DIERR_NOTINITIALIZED);
     EXPECT_EQ(mouse->Unacquire(), S_OK);
 
     EXPECT_EQ(keyboard->Release(), 0);
@@ -286,10 +305,12 @@ TEST(X11DisplayTest, NoDisplayFailsCreation) {
     const std::string previous = saved != nullptr ? saved : "";
     unsetenv("DISPLAY");
     IInputSystem *system = reinterpret_cast<IInputSystem *>(1);
-    EXPECT_EQ(CreateInputSystem(reinterpret_cast<HINSTANCE>(1), &system), kNotInitialized);
+    EXPECT_EQ(CreateInputSystem(reinterpret_cast<HINSTANCE>(1), &system),
+              INPUT_DIERR_NOTINITIALIZED);
     EXPECT_EQ(system, nullptr);
     setenv("DISPLAY", ":65000", 1); // no server there: no socket of that number
-    EXPECT_EQ(CreateInputSystem(reinterpret_cast<HINSTANCE>(1), &system), kNotInitialized);
+    EXPECT_EQ(CreateInputSystem(reinterpret_cast<HINSTANCE>(1), &system),
+              INPUT_DIERR_NOTINITIALIZED);
     if (saved != nullptr) {
         setenv("DISPLAY", previous.c_str(), 1);
     } else {

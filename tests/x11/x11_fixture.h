@@ -12,19 +12,6 @@
 
 namespace frameinput::testing {
 
-constexpr uint32_t kExclusive = 0x01;
-constexpr uint32_t kNonExclusive = 0x02;
-constexpr uint32_t kForeground = 0x04;
-constexpr uint32_t kBackground = 0x08;
-constexpr uint32_t kNoWindowsKey = 0x10;
-
-constexpr HRESULT kNoEffect = 1;
-constexpr HRESULT kOtherAppHasPriority = static_cast<HRESULT>(0x80070005);
-constexpr HRESULT kInvalidParam = static_cast<HRESULT>(0x80070057);
-constexpr HRESULT kBadHandle = static_cast<HRESULT>(0x80070006);
-constexpr HRESULT kNotImplemented = static_cast<HRESULT>(0x80004001);
-constexpr HRESULT kNotInitialized = static_cast<HRESULT>(0x80070015);
-
 using KeyStates = std::array<uint8_t, 256>;
 
 struct MouseRead {
@@ -62,12 +49,12 @@ protected:
         }
     }
 
-    HRESULT AcquireKeyboard(uint32_t flags = kNonExclusive | kForeground) {
+    HRESULT AcquireKeyboard(uint32_t flags = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND) {
         const HRESULT level = m_keyboard->SetCooperativeLevel(AsWindowHandle(m_window), flags);
         return FAILED(level) ? level : m_keyboard->Acquire();
     }
 
-    HRESULT AcquireMouse(uint32_t flags = kNonExclusive | kForeground) {
+    HRESULT AcquireMouse(uint32_t flags = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND) {
         const HRESULT level = m_mouse->SetCooperativeLevel(AsWindowHandle(m_window), flags);
         return FAILED(level) ? level : m_mouse->Acquire();
     }

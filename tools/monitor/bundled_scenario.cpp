@@ -9,9 +9,6 @@ namespace monitor {
 
 namespace {
 
-constexpr HRESULT kInputLost = static_cast<HRESULT>(0x8007001E);   // DIERR_INPUTLOST
-constexpr HRESULT kNotAcquired = static_cast<HRESULT>(0x8007000C); // DIERR_NOTACQUIRED
-
 // A key or button goes down at one frame and up at a later one.
 struct Stroke {
     bool key;
@@ -77,9 +74,9 @@ void ApplyMotion(int frame) {
 // monitor's at frame 133; the monitor goes on trying and has the keyboard again at frame 134.
 void ApplyLostInput(int frame) {
     if (frame == 132) {
-        FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, FI_DEVICE_KEYBOARD, kInputLost);
-        FiScriptedAnswerNext(FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD, kNotAcquired);
-        FiScriptedAnswerNext(FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD, kNotAcquired);
+        FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, FI_DEVICE_KEYBOARD, INPUT_DIERR_INPUTLOST);
+        FiScriptedAnswerNext(FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD, INPUT_DIERR_NOTACQUIRED);
+        FiScriptedAnswerNext(FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD, INPUT_DIERR_NOTACQUIRED);
     }
 }
 

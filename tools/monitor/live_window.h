@@ -1,12 +1,32 @@
-// The monitor's own small window, whose handle its devices take as their cooperative window.
+// The monitor's own small window, whose handle its devices take as their cooperative window, and
+// which shows each frame's input (the view of live_view.h). One implementation per window system
+// sits beside this header: live_window_xcb.cpp on X11, live_window_none.cpp for a build with none.
 #pragma once
 
 #include <frameinput/frameinput.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "session.h"
 
 namespace monitor {
+
+struct WindowArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Pixels as red, green and blue bytes, row by row.
+struct WindowImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
 
 class LiveWindow {
 public:
@@ -15,6 +35,15 @@ public:
     enum class State { Open, Closed, DisplayLost };
     // Handles what the window system sent and tells whether the window is still there.
     virtual State Pump() = 0;
+
+    // Shows one frame: sends the drawing of what changed since the frame before and returns
+    // without waiting for the window system, so that drawing never holds up the frame loop.
+    virtual void Show(const FrameReport &report) = 0;
+    // Where a row of the view (ViewRow) is drawn, in window pixels.
+    virtual WindowArea RowArea(int row) const = 0;
+    // The window's pixels as the window system has them after everything shown so far; waits
+    // for it, so it is for tests and screenshots, not for the frame loop. False if it cannot.
+    virtual bool Snapshot(WindowImage &image) = 0;
 
     // Null with one line saying why when no display serves (or this build has no window system).
     static std::unique_ptr<LiveWindow> Open(std::string &error);

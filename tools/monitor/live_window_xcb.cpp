@@ -1,52 +1,47 @@
-// The live window on X11: a small xcb window of the monitor's own. Its window id is the handle
-// the devices get, which is what the X11 platform takes as a cooperative window.
+// The live window on X11: a small xcb window of the monitor's own, drawn with core X requests and
+// the server's "fixed" font. Its window id is the handle the devices get, which is what the X11
+// platform takes as a cooperative window.
+//
+// Every round trip (the font's metrics, the colours, the atoms) happens once, in Open; a frame
+// only sends requests and flushes them, so the frame loop never waits for the server.
 #include "live_window.h"
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "live_view.h"
 
 namespace monitor {
 
 namespace {
 
-class XcbWindow : public LiveWindow {
-public:
-    XcbWindow(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t deleteAtom)
-        : m_connection(connection), m_window(window), m_deleteAtom(deleteAtom) {}
+constexpr int kMargin = 6;
+constexpr int kMotionBarWidth = 4;
+constexpr int kMotionHeight = 64;
+constexpr int kDoubleClickBarWidth = 90;
+constexpr int kDoubleClickBarGap = 8;
 
-    ~XcbWindow() override {
-        xcb_destroy_window(m_connection, m_window);
-        xcb_disconnect(m_connection);
-    }
+struct Palette {
+    uint32_t background;
+    uint32_t text;
+    uint32_t motionX;
+    uint32_t motionY;
+    uint32_t doubleClick;
+};
 
-    HWND Handle() const override {
-        return reinterpret_cast<HWND>(static_cast<uintptr_t>(m_window));
-    }
-
-    State Pump() override {
-        if (xcb_connection_has_error(m_connection)) {
-            return State::DisplayLost;
-        }
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            const bool closed =
-                (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE &&
-                reinterpret_cast<xcb_client_message_event_t *>(event)->data.data32[0] ==
-                    m_deleteAtom;
-            std::free(event);
-            if (closed) {
-                return State::Closed;
-            }
-        }
-        return State::Open;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_window;
-    xcb_atom_t m_deleteAtom;
+// One cell of the font and the pixel layout it gives.
+struct Layout {
+    int cellWidth = 6;
+    int ascent = 11;
+    int lineHeight = 15;
+    int Width() const { return 2 * kMargin + kViewColumns * cellWidth; }
+    int RowTop(int row) const { return kMargin + row * lineHeight; }
+    int GraphTop() const { return RowTop(kViewRowCount) + kMargin; }
+    int Height() const { return GraphTop() + kMotionHeight + kMargin; }
 };
 
 xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
@@ -64,6 +59,229 @@ void SetProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t p
                         data);
 }
 
+uint32_t AllocateColour(xcb_connection_t *connection, const xcb_screen_t &screen, uint16_t red,
+                        uint16_t green, uint16_t blue, uint32_t fallback) {
+    xcb_alloc_color_reply_t *reply = xcb_alloc_color_reply(
+        connection, xcb_alloc_color(connection, screen.default_colormap, red, green, blue),
+        nullptr);
+    const uint32_t pixel = reply != nullptr ? reply->pixel : fallback;
+    std::free(reply);
+    return pixel;
+}
+
+// The font's cell, when the server has the font; a missing font leaves the text undrawn but the
+// window working.
+bool ReadFontCell(xcb_connection_t *connection, xcb_font_t font, Layout &layout) {
+    xcb_query_font_reply_t *reply =
+        xcb_query_font_reply(connection, xcb_query_font(connection, font), nullptr);
+    if (reply == nullptr) {
+        return false;
+    }
+    layout.cellWidth = std::max<int>(1, reply->max_bounds.character_width);
+    layout.ascent = reply->font_ascent;
+    layout.lineHeight = reply->font_ascent + reply->font_descent + 2;
+    std::free(reply);
+    return true;
+}
+
+class CXcbLiveWindow : public LiveWindow {
+public:
+    CXcbLiveWindow(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t deleteAtom,
+                   xcb_font_t font, const Layout &layout, const Palette &palette)
+        : m_connection(connection), m_window(window), m_deleteAtom(deleteAtom), m_font(font),
+          m_layout(layout) {
+        m_textGc = MakeGc(palette.text, palette.background);
+        m_clearGc = MakeGc(palette.background, palette.background);
+        m_motionXGc = MakeGc(palette.motionX, palette.background);
+        m_motionYGc = MakeGc(palette.motionY, palette.background);
+        m_doubleClickGc = MakeGc(palette.doubleClick, palette.background);
+    }
+
+    ~CXcbLiveWindow() override {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_disconnect(m_connection);
+    }
+
+    HWND Handle() const override {
+        return reinterpret_cast<HWND>(static_cast<uintptr_t>(m_window));
+    }
+
+    State Pump() override {
+        if (xcb_connection_has_error(m_connection)) {
+            return State::DisplayLost;
+        }
+        bool exposed = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            const uint8_t type = event->response_type & 0x7F;
+            const bool closed =
+                type == XCB_CLIENT_MESSAGE &&
+                reinterpret_cast<xcb_client_message_event_t *>(event)->data.data32[0] ==
+                    m_deleteAtom;
+            exposed = exposed || type == XCB_EXPOSE;
+            std::free(event);
+            if (closed) {
+                return State::Closed;
+            }
+        }
+        if (exposed) {
+            m_view.MarkAllChanged();
+            Draw();
+        }
+        return State::Open;
+    }
+
+    void Show(const FrameReport &report) override {
+        m_view.Add(report);
+        Draw();
+    }
+
+    WindowArea RowArea(int row) const override {
+        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.lineHeight};
+    }
+
+    bool Snapshot(WindowImage &image) override {
+        const auto width = static_cast<uint16_t>(m_layout.Width());
+        const auto height = static_cast<uint16_t>(m_layout.Height());
+        xcb_get_image_reply_t *reply =
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, 0,
+                                              0, width, height, ~0u),
+                                nullptr);
+        if (reply == nullptr) {
+            return false;
+        }
+        const uint8_t *data = xcb_get_image_data(reply);
+        const int length = xcb_get_image_data_length(reply);
+        // Depth 24 in 32-bit pixels, as Xvfb and nearly every X server today give a true-colour
+        // window: 0x00RRGGBB in the server's byte order.
+        const bool supported = reply->depth == 24 && length == width * height * 4;
+        const bool leastFirst =
+            xcb_get_setup(m_connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        if (supported) {
+            image.width = width;
+            image.height = height;
+            image.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+            for (int pixel = 0; pixel < width * height; ++pixel) {
+                const uint8_t *bytes = data + pixel * 4;
+                for (int channel = 0; channel < 3; ++channel) {
+                    image.rgb[pixel * 3 + channel] =
+                        leastFirst ? bytes[2 - channel] : bytes[1 + channel];
+                }
+            }
+        }
+        std::free(reply);
+        return supported;
+    }
+
+private:
+    xcb_gcontext_t MakeGc(uint32_t foreground, uint32_t background) {
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        const uint32_t values[4] = {foreground, background, m_font, 0};
+        xcb_create_gc(m_connection, gc, m_window,
+                      XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | XCB_GC_FONT |
+                          XCB_GC_GRAPHICS_EXPOSURES,
+                      values);
+        return gc;
+    }
+
+    void Fill(xcb_gcontext_t gc, int x, int y, int width, int height) {
+        if (width <= 0 || height <= 0) {
+            return;
+        }
+        const xcb_rectangle_t rectangle = {static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                           static_cast<uint16_t>(width),
+                                           static_cast<uint16_t>(height)};
+        xcb_poly_fill_rectangle(m_connection, m_window, gc, 1, &rectangle);
+    }
+
+    void DrawRow(int row) {
+        const WindowArea area = RowArea(row);
+        Fill(m_clearGc, area.x, area.y, area.width, area.height);
+        const std::string &text = m_view.Row(row);
+        if (!text.empty()) {
+            xcb_image_text_8(m_connection, static_cast<uint8_t>(text.size()), m_window, m_textGc,
+                             static_cast<int16_t>(kMargin),
+                             static_cast<int16_t>(area.y + 1 + m_layout.ascent), text.c_str());
+        }
+    }
+
+    // Bars of x (left half of each slot) and y motion about a middle line, scaled so that the
+    // largest recent motion fills the height.
+    void DrawMotion() {
+        const int top = m_layout.GraphTop();
+        const int width = kMotionFrames * kMotionBarWidth;
+        Fill(m_clearGc, kMargin, top, width, kMotionHeight);
+        const int middle = top + kMotionHeight / 2;
+        Fill(m_textGc, kMargin, middle, width, 1);
+        int largest = 1;
+        for (int frame = 0; frame < kMotionFrames; ++frame) {
+            for (int axis = 0; axis < 2; ++axis) {
+                largest = std::max(largest, std::abs(m_view.Motion(frame, axis)));
+            }
+        }
+        const int half = kMotionHeight / 2 - 1;
+        for (int frame = 0; frame < kMotionFrames; ++frame) {
+            for (int axis = 0; axis < 2; ++axis) {
+                const long long value = m_view.Motion(frame, axis);
+                const int length = static_cast<int>(value * half / largest);
+                const int x = kMargin + frame * kMotionBarWidth + axis * (kMotionBarWidth / 2);
+                const xcb_gcontext_t gc = axis == 0 ? m_motionXGc : m_motionYGc;
+                if (length > 0) {
+                    Fill(gc, x, middle - length, kMotionBarWidth / 2, length);
+                } else if (length < 0) {
+                    Fill(gc, x, middle + 1, kMotionBarWidth / 2, -length);
+                }
+            }
+        }
+    }
+
+    // One bar per button beside the motion graph, full at a first click's release and empty
+    // when a second press would no longer be a double-click.
+    void DrawDoubleClick() {
+        const int left = kMargin + kMotionFrames * kMotionBarWidth + 3 * kMargin;
+        const int barHeight = (kMotionHeight - 3 * kDoubleClickBarGap) / kButtonsShown;
+        for (int button = 0; button < kButtonsShown; ++button) {
+            const int top = m_layout.GraphTop() + button * (barHeight + kDoubleClickBarGap);
+            Fill(m_clearGc, left, top, kDoubleClickBarWidth + 1, barHeight);
+            const xcb_rectangle_t outline = {static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                             kDoubleClickBarWidth,
+                                             static_cast<uint16_t>(barHeight - 1)};
+            xcb_poly_rectangle(m_connection, m_window, m_textGc, 1, &outline);
+            const int filled =
+                static_cast<int>(m_view.DoubleClickLeft(button) * (kDoubleClickBarWidth - 1));
+            Fill(m_doubleClickGc, left + 1, top + 1, filled, barHeight - 2);
+        }
+    }
+
+    void Draw() {
+        for (int row = 0; row < kViewRowCount; ++row) {
+            if (m_view.RowChanged(row)) {
+                DrawRow(row);
+            }
+        }
+        if (m_view.MotionChanged()) {
+            DrawMotion();
+        }
+        if (m_view.DoubleClickChanged()) {
+            DrawDoubleClick();
+        }
+        m_view.MarkDrawn();
+        xcb_flush(m_connection);
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window;
+    xcb_atom_t m_deleteAtom;
+    xcb_font_t m_font;
+    Layout m_layout;
+    xcb_gcontext_t m_textGc = 0;
+    xcb_gcontext_t m_clearGc = 0;
+    xcb_gcontext_t m_motionXGc = 0;
+    xcb_gcontext_t m_motionYGc = 0;
+    xcb_gcontext_t m_doubleClickGc = 0;
+    CLiveView m_view;
+};
+
 } // namespace
 
 std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
@@ -79,11 +297,26 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
         return nullptr;
     }
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+
+    static const char kFontName[] = "fixed";
+    const xcb_font_t font = xcb_generate_id(connection);
+    xcb_open_font(connection, font, sizeof kFontName - 1, kFontName);
+    Layout layout;
+    ReadFontCell(connection, font, layout);
+    const Palette palette = {
+        AllocateColour(connection, *screen, 0xF4F4, 0xF4F4, 0xF0F0, screen->white_pixel),
+        AllocateColour(connection, *screen, 0x1010, 0x1010, 0x1818, screen->black_pixel),
+        AllocateColour(connection, *screen, 0x2020, 0x6060, 0xE0E0, screen->black_pixel),
+        AllocateColour(connection, *screen, 0xE0E0, 0x6060, 0x2020, screen->black_pixel),
+        AllocateColour(connection, *screen, 0x2020, 0xA0A0, 0x4040, screen->black_pixel)};
+
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[2] = {screen->white_pixel,
-                                XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 360, 120, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+    const uint32_t values[2] = {palette.background, XCB_EVENT_MASK_EXPOSURE |
+                                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                                        XCB_EVENT_MASK_FOCUS_CHANGE};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
+                      static_cast<uint16_t>(layout.Width()), static_cast<uint16_t>(layout.Height()),
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     static const char kTitle[] = "frameinput-monitor";
     SetProperty(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof kTitle - 1,
@@ -94,8 +327,10 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
         SetProperty(connection, window, protocols, XCB_ATOM_ATOM, 32, 1, &deleteAtom);
     }
     xcb_map_window(connection, window);
+    auto live =
+        std::make_unique<CXcbLiveWindow>(connection, window, deleteAtom, font, layout, palette);
     xcb_flush(connection);
-    return std::make_unique<XcbWindow>(connection, window, deleteAtom);
+    return live;
 }
 
 } // namespace monitor

@@ -359,7 +359,9 @@ int Live(const Options &options) {
             std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count() /
             (1000000000 / FI_SCRIPTED_COUNTER_FREQUENCY);
         last = now;
-        output.Frame(session.RunFrame(counts));
+        const monitor::FrameReport report = session.RunFrame(counts);
+        output.Frame(report);
+        window->Show(report);
         ++run;
     }
     output.Say("stopped after " + std::to_string(run) + " frames");

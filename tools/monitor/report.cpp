@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
+#include <frameinput/keys.h>
 #include <frameinput/scripted.h>
-
-#include "key_names.h"
 
 namespace monitor {
 
@@ -17,12 +16,12 @@ std::string Hex(uint8_t code) {
 }
 
 std::string KeyLabel(uint8_t code) {
-    const char *name = KeyName(code);
+    const char *name = InputKeyName(code);
     return (name != nullptr ? std::string(name) : std::string("KEY")) + " " + Hex(code);
 }
 
 std::string ButtonLabel(uint8_t button) {
-    return std::string(ButtonName(button)) + " " + std::to_string(button);
+    return std::string(InputMouseButtonName(button)) + " " + std::to_string(button);
 }
 
 std::string Prefix(const FrameReport &report, const char *device) {
@@ -73,7 +72,7 @@ void JsonDevice(std::string &json, const DeviceFrame &frame, bool keyboard) {
         for (uint8_t item : frame.lists[list]) {
             json += separator;
             if (keyboard) {
-                const char *name = KeyName(item);
+                const char *name = InputKeyName(item);
                 json += "{\"code\":" + std::to_string(item) + ",\"name\":\"" +
                         (name != nullptr ? name : "") + "\"}";
             } else {

@@ -14,7 +14,7 @@ namespace {
 // The public interface tells a host that a read failed only by the callbacks not running and by
 // the result of the library's own Acquire that follows; the read's own code stays inside. The
 // recording says so with DirectInput's code for lost input; only its sign plays a part.
-constexpr HRESULT kReadFailed = static_cast<HRESULT>(0x8007001E); // DIERR_INPUTLOST
+constexpr HRESULT kReadFailed = INPUT_DIERR_INPUTLOST;
 
 // Callbacks are plain functions, so they report into the frame that is being run.
 DeviceFrame *g_keyboardFrame = nullptr;

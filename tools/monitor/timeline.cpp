@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <frameinput/keys.h>
 #include <frameinput/scripted.h>
-
-#include "key_names.h"
 
 namespace monitor {
 
@@ -69,10 +68,10 @@ Timeline::Lane &Timeline::LaneOf(bool keyboard, uint8_t item) {
         char code[8];
         if (keyboard) {
             std::snprintf(code, sizeof code, "0x%02X", item);
-            const char *name = KeyName(item);
+            const char *name = InputKeyName(item);
             lane.label = std::string(name != nullptr ? name : "KEY") + " " + code;
         } else {
-            lane.label = std::string("mouse ") + ButtonName(item);
+            lane.label = std::string("mouse ") + InputMouseButtonName(item);
         }
     }
     return lane;

@@ -51,6 +51,7 @@ bool AllowsNoWindow(uint32_t flags) {
 void ClearState(DirectInputDevice &device) {
     std::memset(device.keysDown, 0, sizeof device.keysDown);
     std::memset(device.keysPressed, 0, sizeof device.keysPressed);
+    device.anyKeyPressed = false;
     std::memset(device.motion, 0, sizeof device.motion);
     device.wheel = 0;
     std::memset(device.buttonsDown, 0, sizeof device.buttonsDown);
@@ -118,10 +119,15 @@ void EndAcquisition(DirectInputDevice &device) {
 }
 
 void WriteKeyboard(DirectInputDevice &device, uint8_t *keys) {
+    if (!device.anyKeyPressed) {
+        std::memcpy(keys, device.keysDown, kKeyboardStateSize);
+        return;
+    }
     for (uint32_t code = 0; code < kKeyboardStateSize; ++code) {
         keys[code] = device.keysDown[code] | device.keysPressed[code];
     }
     std::memset(device.keysPressed, 0, sizeof device.keysPressed);
+    device.anyKeyPressed = false;
 }
 
 void WriteMouse(DirectInputDevice &device, MouseState *state) {
@@ -222,7 +228,10 @@ void CConnection::KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
             device->keysDown[code] = down ? kDown : 0;
-            device->keysPressed[code] |= down ? kDown : 0;
+            if (down) {
+                device->keysPressed[code] = kDown;
+                device->anyKeyPressed = true;
+            }
         }
     }
 }
@@ -234,7 +243,9 @@ void CConnection::ButtonChanged(int button, bool down, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (!IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
             device->buttonsDown[button] = down ? kDown : 0;
-            device->buttonsPressed[button] |= down ? kDown : 0;
+            if (down) {
+                device->buttonsPressed[button] = kDown;
+            }
         }
     }
 }

@@ -41,6 +41,7 @@ struct DirectInputDevice {
     // released again before it).
     uint8_t keysDown[kKeyboardStateSize];
     uint8_t keysPressed[kKeyboardStateSize];
+    bool anyKeyPressed; // whether keysPressed holds anything: an idle read is a plain copy
 
     // The mouse: motion since the previous read in 32.32 fixed point, wheel in 120ths of a notch.
     emulated::FixedPoint motion[2];

@@ -31,7 +31,6 @@ namespace {
 using frameinput::platform::DirectInput;
 using frameinput::platform::DirectInputDevice;
 
-constexpr HRESULT kInvalidParameter = static_cast<HRESULT>(0x80070057); // DIERR_INVALIDPARAM
 constexpr int kCallCount = FI_CALL_DIRECTINPUT_RELEASE + 1;
 constexpr int kDeviceKindCount = FI_DEVICE_MOUSE + 1;
 
@@ -131,13 +130,13 @@ FiScriptedDevice KindOf(frameinput::platform::DataFormat format) {
 HRESULT ReadInto(const DirectInputDevice &device, uint32_t size, void *data) {
     if (device.kind == FI_DEVICE_KEYBOARD) {
         if (size != frameinput::platform::kKeyboardStateSize || data == nullptr) {
-            return kInvalidParameter;
+            return INPUT_DIERR_INVALIDPARAM;
         }
         std::memcpy(data, g_state.keys, sizeof g_state.keys);
         return S_OK;
     }
     if (size != sizeof(frameinput::platform::MouseState) || data == nullptr) {
-        return kInvalidParameter;
+        return INPUT_DIERR_INVALIDPARAM;
     }
     frameinput::platform::MouseState state;
     state.x = g_state.motion[0];

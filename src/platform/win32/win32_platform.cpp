@@ -25,6 +25,26 @@ static_assert(offsetof(MouseState, x) == offsetof(DIMOUSESTATE, lX) &&
               "the mouse record is laid out as DIMOUSESTATE");
 static_assert(sizeof(DIMOUSESTATE::rgbButtons) == sizeof(MouseState::buttons), "four button bytes");
 
+// The names the public header gives hosts without dinput.h are DirectInput's own values.
+static_assert(INPUT_LEVEL_EXCLUSIVE == DISCL_EXCLUSIVE &&
+                  INPUT_LEVEL_NONEXCLUSIVE == DISCL_NONEXCLUSIVE &&
+                  INPUT_LEVEL_FOREGROUND == DISCL_FOREGROUND &&
+                  INPUT_LEVEL_BACKGROUND == DISCL_BACKGROUND &&
+                  INPUT_LEVEL_NOWINKEY == DISCL_NOWINKEY,
+              "the cooperative levels are DirectInput's");
+static_assert(INPUT_S_FALSE == DI_NOEFFECT && INPUT_E_HANDLE == E_HANDLE &&
+                  INPUT_DIERR_OTHERAPPHASPRIO == DIERR_OTHERAPPHASPRIO &&
+                  INPUT_DIERR_NOTACQUIRED == DIERR_NOTACQUIRED &&
+                  INPUT_DIERR_NOTINITIALIZED == DIERR_NOTINITIALIZED &&
+                  INPUT_DIERR_INPUTLOST == DIERR_INPUTLOST &&
+                  INPUT_DIERR_INVALIDPARAM == DIERR_INVALIDPARAM &&
+                  INPUT_DIERR_ACQUIRED == DIERR_ACQUIRED &&
+                  INPUT_DIERR_UNSUPPORTED == DIERR_UNSUPPORTED &&
+                  INPUT_DIERR_NOAGGREGATION == DIERR_NOAGGREGATION &&
+                  INPUT_DIERR_OLDDIRECTINPUTVERSION == DIERR_OLDDIRECTINPUTVERSION &&
+                  INPUT_DIERR_BETADIRECTINPUTVERSION == DIERR_BETADIRECTINPUTVERSION,
+              "the results are DirectInput's");
+
 namespace {
 
 IDirectInput8A *AsReal(DirectInput *directInput) {

@@ -181,7 +181,7 @@ TEST_F(BundledRecordingTest, MotionAndWheelArriveInTheirFrames) {
 }
 
 TEST_F(BundledRecordingTest, LostInputIsReportedAndTheKeyboardAcquiredAgain) {
-    EXPECT_EQ(Frame(132).keyboard.result, static_cast<HRESULT>(0x8007000C));
+    EXPECT_EQ(Frame(132).keyboard.result, INPUT_DIERR_NOTACQUIRED);
     EXPECT_FALSE(Frame(132).keyboard.read);
     EXPECT_EQ(Frame(132).keyboard.notice, "input lost (0x8007000C), re-acquiring");
     EXPECT_FALSE(Frame(133).keyboard.read); // the monitor's own Acquire is refused too
@@ -214,7 +214,7 @@ class MonitorStartTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(MonitorStartTest, ARefusalEndsTheStartWithOneLineNamingIt) {
     FiScriptedReset();
-    FiScriptedSetResult(GetParam().call, GetParam().device, static_cast<HRESULT>(0x80070005));
+    FiScriptedSetResult(GetParam().call, GetParam().device, INPUT_DIERR_OTHERAPPHASPRIO);
     MonitorSession session;
     std::string error;
     EXPECT_FALSE(session.Start(CreateInputSystem, SessionSettings(), error));
