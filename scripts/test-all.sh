@@ -6,9 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 run_everything() {
-    # The xcb libraries give the suite the native Linux library too; Xvfb serves its tests.
+    # The xcb and Wayland libraries give the suite the native Linux libraries too; Xvfb and
+    # headless sway serve their tests.
     scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
-        libbenchmark-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev xvfb xauth
+        libbenchmark-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev xvfb xauth \
+        libwayland-dev wayland-protocols
 
     local jobs
     jobs=$(nproc)
