@@ -484,6 +484,16 @@ void CInjector::Scroll(int32_t notches) {
     Sent();
 }
 
+bool CInjector::ReplaceKeyboard(std::string *reason) {
+    zwp_virtual_keyboard_v1_destroy(m_keyboard);
+    m_keyboard = nullptr;
+    if (!Sync()) {
+        *reason = "the connection failed";
+        return false;
+    }
+    return CreateKeyboard(reason) && Sync();
+}
+
 bool CInjector::Sync() {
     m_unflushed = 0;
     return Flush() && wl_display_roundtrip(m_display) >= 0;

@@ -127,6 +127,11 @@ public:
     // Whole wheel notches on the vertical axis, in Wayland's sense: positive scrolls down.
     void Scroll(int32_t notches);
 
+    // Takes the keyboard away from the seat and gives it a new one: the seat loses its keyboard
+    // capability and regains it. (The pointer is never replaced: sway 1.7 crashes when a relative
+    // pointer is asked for on a pointer made after the seat lost its pointer.)
+    bool ReplaceKeyboard(std::string *reason);
+
     // Every request sent before has been handled by the compositor.
     bool Sync();
 
