@@ -267,6 +267,8 @@ void CHostWindow::UpdateSeat(uint32_t capabilities) {
 
 bool CHostWindow::Dispatch() { return wl_display_roundtrip(m_display) >= 0; }
 
+void CHostWindow::DispatchPending() { wl_display_dispatch_pending(m_display); }
+
 bool CHostWindow::Sync() { return wl_display_roundtrip_queue(m_display, m_syncQueue) >= 0; }
 
 bool CHostWindow::WaitForKeyboardFocus() {

@@ -62,6 +62,8 @@ public:
 
     // The host's own event handling: one round trip on its default queue, dispatching it.
     bool Dispatch();
+    // The host's own handling of what is already queued for it, with no read and no request.
+    void DispatchPending();
     // A barrier that leaves the host's queue undispatched: a round trip on a queue of the test's
     // own. Every event the compositor sent before it is in its queue (the library's too) after.
     bool Sync();

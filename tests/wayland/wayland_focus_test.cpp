@@ -115,18 +115,18 @@ TEST_F(CWaylandTest, KeyboardLostAndRegainedByTheSeatDeliversAgain) {
     std::string reason;
     ASSERT_TRUE(m_injector.ReplaceKeyboard(&reason)) << reason;
     Sync();
-    // The loss may show as lost input; the keyboard made anew must then be acquirable at once.
+    ASSERT_TRUE(m_host.Dispatch());
+    // The loss may show as lost input at the next read, which also asks for the new keyboard.
     KeyStates keys{};
-    if (FAILED(m_keyboard->Update(keys.data()))) {
-        EXPECT_EQ(m_keyboard->Acquire(), S_OK);
-    }
-    // Its new wl_keyboard's enter, asked for at that update, comes in before the next key.
+    const HRESULT atLoss = m_keyboard->Update(keys.data());
+    // Its enter comes in before the next key; from then on the keyboard can be acquired.
     Sync();
     m_injector.PressKey(KEY_K);
     Sync();
     HRESULT result = m_keyboard->Update(keys.data());
     if (FAILED(result)) {
-        ASSERT_EQ(m_keyboard->Acquire(), S_OK);
+        ASSERT_EQ(m_keyboard->Acquire(), S_OK)
+            << std::hex << "at the loss: " << atLoss << ", after: " << result;
         result = m_keyboard->Update(keys.data());
     }
     EXPECT_EQ(result, S_OK);
