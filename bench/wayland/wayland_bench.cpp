@@ -293,6 +293,13 @@ public:
             return false;
         }
         m_display = info.info.wl.display;
+        // A Wayland window maps only with its first buffer: SDL2 attaches none until drawn to.
+        SDL_Surface *surface = SDL_GetWindowSurface(m_window);
+        if (surface == nullptr || SDL_FillRect(surface, nullptr, 0) != 0 ||
+            SDL_UpdateWindowSurface(m_window) != 0) {
+            std::fprintf(stderr, "SDL2 window surface: %s\n", SDL_GetError());
+            return false;
+        }
         // Let the window map and take the focus, then put the pointer over it: sway floats a
         // window of fixed size in the middle of the output.
         for (int pump = 0; pump < 5; ++pump) {
