@@ -13,13 +13,14 @@
 
 include_guard(GLOBAL)
 
+# Cached, so that every folder that calls the function sees them however often it is included.
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
-  pkg_get_variable(FRAMEINPUT_WAYLAND_SCANNER_FROM_PC wayland-scanner wayland_scanner)
-  pkg_get_variable(FRAMEINPUT_WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+  pkg_get_variable(scanner wayland-scanner wayland_scanner)
+  pkg_get_variable(protocols wayland-protocols pkgdatadir)
+  set(FRAMEINPUT_WAYLAND_PROTOCOLS_DIR "${protocols}" CACHE INTERNAL "wayland-protocols' XML")
 endif()
-find_program(FRAMEINPUT_WAYLAND_SCANNER NAMES wayland-scanner
-             HINTS ${FRAMEINPUT_WAYLAND_SCANNER_FROM_PC})
+find_program(FRAMEINPUT_WAYLAND_SCANNER NAMES wayland-scanner HINTS ${scanner})
 
 function(frameinput_wayland_protocols target)
   if(NOT FRAMEINPUT_WAYLAND_SCANNER)

@@ -59,3 +59,22 @@ TEST_F(CSwayTest, StoppedCompositorLeavesNothingBehind) {
 
 } // namespace
 } // namespace frameinput::testing
+
+namespace frameinput::testing {
+namespace {
+
+TEST_F(CSwayTest, KeyboardReplacedOnTheSeatReachesTheHostAnew) {
+    std::string reason;
+    ASSERT_TRUE(m_injector.ReplaceKeyboard(&reason)) << reason;
+    Sync();
+    ASSERT_TRUE(m_host.Dispatch());
+    ASSERT_TRUE(m_host.Dispatch());
+    m_injector.PressKey(KEY_K);
+    Sync();
+    ASSERT_TRUE(m_host.Dispatch());
+    EXPECT_EQ(m_host.Counts().keyPresses, 1);
+    EXPECT_TRUE(m_host.KeyboardFocused());
+}
+
+} // namespace
+} // namespace frameinput::testing

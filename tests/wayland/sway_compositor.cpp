@@ -215,7 +215,21 @@ void CSwayCompositor::Kill() {
     }
 }
 
+void CSwayCompositor::Pause() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGSTOP);
+        waitpid(m_pid, nullptr, WUNTRACED);
+    }
+}
+
+void CSwayCompositor::Resume() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGCONT);
+    }
+}
+
 void CSwayCompositor::Stop() {
+    Resume();
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         pollfd gone = {m_pidDescriptor, POLLIN, 0};

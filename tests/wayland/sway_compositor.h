@@ -21,6 +21,9 @@ public:
     void Stop();
     // Ends it at once, as a crash would; the folder stays until Stop or the destructor.
     void Kill();
+    // Stops it answering anything, and lets it go on again.
+    void Pause();
+    void Resume();
     bool Running() const { return m_pid > 0; }
 
     // The absolute path of its Wayland socket: wl_display_connect takes it as it is.

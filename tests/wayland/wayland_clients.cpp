@@ -267,6 +267,8 @@ void CHostWindow::UpdateSeat(uint32_t capabilities) {
 
 bool CHostWindow::Dispatch() { return wl_display_roundtrip(m_display) >= 0; }
 
+void CHostWindow::DispatchPending() { wl_display_dispatch_pending(m_display); }
+
 bool CHostWindow::Sync() { return wl_display_roundtrip_queue(m_display, m_syncQueue) >= 0; }
 
 bool CHostWindow::WaitForKeyboardFocus() {
@@ -482,6 +484,16 @@ void CInjector::Scroll(int32_t notches) {
                                           wl_fixed_from_double(kAxisPerNotch * notches), notches);
     zwlr_virtual_pointer_v1_frame(m_pointer);
     Sent();
+}
+
+bool CInjector::ReplaceKeyboard(std::string *reason) {
+    zwp_virtual_keyboard_v1_destroy(m_keyboard);
+    m_keyboard = nullptr;
+    if (!Sync()) {
+        *reason = "the connection failed";
+        return false;
+    }
+    return CreateKeyboard(reason) && Sync();
 }
 
 bool CInjector::Sync() {

@@ -62,6 +62,8 @@ public:
 
     // The host's own event handling: one round trip on its default queue, dispatching it.
     bool Dispatch();
+    // The host's own handling of what is already queued for it, with no read and no request.
+    void DispatchPending();
     // A barrier that leaves the host's queue undispatched: a round trip on a queue of the test's
     // own. Every event the compositor sent before it is in its queue (the library's too) after.
     bool Sync();
@@ -126,6 +128,11 @@ public:
     void MoveTo(uint32_t x, uint32_t y);
     // Whole wheel notches on the vertical axis, in Wayland's sense: positive scrolls down.
     void Scroll(int32_t notches);
+
+    // Takes the keyboard away from the seat and gives it a new one: the seat loses its keyboard
+    // capability and regains it. (The pointer is never replaced: sway 1.7 crashes when a relative
+    // pointer is asked for on a pointer made after the seat lost its pointer.)
+    bool ReplaceKeyboard(std::string *reason);
 
     // Every request sent before has been handled by the compositor.
     bool Sync();
