@@ -42,7 +42,7 @@ WindowHandle Handle(wl_surface *surface) { return reinterpret_cast<WindowHandle>
 
 } // namespace
 
-CConnection *CConnection::Open(wl_display *display, HRESULT *result) {
+CConnection *CConnection::Open(wl_display *display, CEventSink &sink, HRESULT *result) {
     // Wayland cannot check an arbitrary pointer; a proxy of another class it can tell.
     if (display == nullptr || !IsClass(display, "wl_display")) {
         *result = INPUT_E_HANDLE;
@@ -52,7 +52,7 @@ CConnection *CConnection::Open(wl_display *display, HRESULT *result) {
         *result = INPUT_DIERR_NOTINITIALIZED;
         return nullptr;
     }
-    auto *created = new (std::nothrow) CConnection(display);
+    auto *created = new (std::nothrow) CConnection(display, sink);
     if (created == nullptr) {
         *result = E_OUTOFMEMORY;
         return nullptr;
@@ -97,8 +97,6 @@ bool CConnection::SetUp() {
 // error libwayland sends nothing and only frees the proxy, so this is safe after the compositor
 // went away.
 CConnection::~CConnection() {
-    // The layer is letting go of the connection: nothing is reported any more.
-    m_sink = nullptr;
     Unlock();
     DropKeyboard();
     DropPointer();
@@ -135,16 +133,12 @@ bool CConnection::Broken() {
     return m_broken;
 }
 
-void CConnection::ReadEvents(CEventSink &sink) {
-    m_sink = &sink;
-    Pump(&sink);
-}
+void CConnection::ReadEvents() { Pump(); }
 
-void CConnection::Pump(CEventSink *sink) {
+void CConnection::Pump() {
     if (Broken()) {
         return;
     }
-    m_sink = sink;
     // What the host's own reads have queued for the library, then the socket.
     wl_display_dispatch_queue_pending(m_display, m_queue);
     for (int read = 0; read < kMostReadsPerPump; ++read) {
@@ -277,9 +271,7 @@ void CConnection::ReportKey(uint32_t evdevCode, bool down) {
         m_keysDown[evdevCode] = down;
     }
     const uint32_t serial = m_nextSerial++;
-    if (m_sink != nullptr) {
-        m_sink->KeyChanged(evdevCode, down, serial);
-    }
+    m_sink.KeyChanged(evdevCode, down, serial);
 }
 
 void CConnection::ReportButton(uint32_t evdevButton, bool down) {
@@ -289,22 +281,20 @@ void CConnection::ReportButton(uint32_t evdevButton, bool down) {
     }
     m_buttonsDown[button] = down;
     const uint32_t serial = m_nextSerial++;
-    if (m_sink != nullptr) {
-        m_sink->ButtonChanged(static_cast<int>(button), down, serial);
-    }
+    m_sink.ButtonChanged(static_cast<int>(button), down, serial);
 }
 
 void CConnection::ReportMotion(wl_fixed_t dx, wl_fixed_t dy) {
     const uint32_t serial = m_nextSerial++;
-    if (m_sink != nullptr && (dx != 0 || dy != 0)) {
-        m_sink->MouseMoved(ToFixedPoint(dx), ToFixedPoint(dy), serial);
+    if (dx != 0 || dy != 0) {
+        m_sink.MouseMoved(ToFixedPoint(dx), ToFixedPoint(dy), serial);
     }
 }
 
 void CConnection::ReportWheel(int32_t hundredTwentieths) {
     const uint32_t serial = m_nextSerial++;
-    if (m_sink != nullptr && hundredTwentieths != 0) {
-        m_sink->WheelTurned(hundredTwentieths, serial);
+    if (hundredTwentieths != 0) {
+        m_sink.WheelTurned(hundredTwentieths, serial);
     }
 }
 
@@ -328,8 +318,8 @@ void CConnection::ReleaseAllButtons() {
 void CConnection::KeyboardEntered(wl_surface *surface, const wl_array *keys) {
     m_keyboardFocus = surface;
     const uint32_t serial = m_nextSerial++;
-    if (m_sink != nullptr && surface != nullptr) {
-        m_sink->FocusChanged(Handle(surface), true, serial);
+    if (surface != nullptr) {
+        m_sink.FocusChanged(Handle(surface), true, serial);
     }
     bool listed[kTrackedKeyCodes] = {};
     const auto *codes = static_cast<const uint32_t *>(keys->data);
@@ -352,12 +342,12 @@ void CConnection::KeyboardLeft(wl_surface *surface) {
     m_keyboardFocus = nullptr;
     ReleaseAllKeys();
     const uint32_t serial = m_nextSerial++;
-    if (m_sink == nullptr || left == nullptr) {
+    if (left == nullptr) {
         return;
     }
-    m_sink->FocusChanged(Handle(left), false, serial);
+    m_sink.FocusChanged(Handle(left), false, serial);
     if (surface == nullptr) {
-        m_sink->WindowDestroyed(Handle(left));
+        m_sink.WindowDestroyed(Handle(left));
     }
 }
 
@@ -391,8 +381,8 @@ void CConnection::PointerMoved(wl_fixed_t x, wl_fixed_t y) {
 
 namespace frameinput::platform::emulated {
 
-CWindowSystem *OpenWindowSystem(HINSTANCE instance, HRESULT *result) {
-    return wayland::CConnection::Open(static_cast<wl_display *>(instance), result);
+CWindowSystem *OpenWindowSystem(HINSTANCE instance, CEventSink &sink, HRESULT *result) {
+    return wayland::CConnection::Open(static_cast<wl_display *>(instance), sink, result);
 }
 
 } // namespace frameinput::platform::emulated

@@ -32,11 +32,11 @@ class CConnection final : public emulated::CWindowSystem {
 public:
     // A reader on `display`, the host's connection, set up with round trips on the private queue
     // only; or null and DirectInput's reason.
-    static CConnection *Open(wl_display *display, HRESULT *result);
+    static CConnection *Open(wl_display *display, CEventSink &sink, HRESULT *result);
     ~CConnection() override;
 
     bool Broken() override;
-    void ReadEvents(CEventSink &sink) override;
+    void ReadEvents() override;
     bool IsWindowHandle(WindowHandle window) override;
     bool WindowExists(WindowHandle window) override;
     bool HasFocus(WindowHandle window) override;
@@ -48,8 +48,7 @@ public:
     void Ungrab(DeviceIdentifier kind) override;
     void Synchronize() override;
 
-    // What the listeners report, each event with the next serial. The sink may be null: the
-    // event then only moves the state the backend tracks.
+    // What the listeners report, each event with the next serial.
     void ReportKey(uint32_t evdevCode, bool down);
     void ReportButton(uint32_t evdevButton, bool down);
     void ReportMotion(wl_fixed_t dx, wl_fixed_t dy);
@@ -69,12 +68,12 @@ public:
     uint32_t SeatVersion() const { return m_seatVersion; }
 
 private:
-    explicit CConnection(wl_display *display) : m_display(display) {}
+    CConnection(wl_display *display, CEventSink &sink) : m_display(display), m_sink(sink) {}
 
     bool SetUp();
     // Dispatches what is queued for the library and reads the socket while it is readable,
     // without blocking.
-    void Pump(CEventSink *sink);
+    void Pump();
     void MakeKeyboard();
     void DropKeyboard();
     void MakePointer();
@@ -87,6 +86,7 @@ private:
     void ReleaseAllButtons();
 
     wl_display *m_display;
+    CEventSink &m_sink;
     wl_event_queue *m_queue = nullptr;
     wl_display *m_wrapper = nullptr; // the display as seen from the private queue
     wl_registry *m_registry = nullptr;
@@ -99,8 +99,6 @@ private:
     zwp_pointer_constraints_v1 *m_constraints = nullptr;
     zwp_locked_pointer_v1 *m_lock = nullptr;
 
-    // Where events go while a read runs, and between reads once one has run (see SelectInput).
-    CEventSink *m_sink = nullptr;
     uint32_t m_nextSerial = 0;
 
     // What this client's seat shows now, as the events dispatched so far tell it.

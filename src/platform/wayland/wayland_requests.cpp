@@ -38,15 +38,15 @@ HRESULT CConnection::SupportsLevel(DeviceIdentifier kind, uint32_t flags) {
                                                                      : S_OK;
 }
 
-// The library's objects always listen; this is the one moment before a seed when what is queued
-// can be taken, so that the seed and the focus answer are as fresh as the socket, and a key
-// tapped before the acquisition is part of the past it leaves out. Events go to the sink of the
-// last read: the layer calls this before it clears the state of the device being acquired.
-void CConnection::SelectInput(bool, bool) { Pump(m_sink); }
+// The library's objects always listen, whatever is acquired.
+void CConnection::SelectInput(bool, bool) {}
 
 void CConnection::WatchWindow(WindowHandle, bool) {}
 
+// What is queued is taken first, so that the seed and the focus answer after it are as fresh as
+// the socket; a key tapped before the acquisition is part of the past the seed leaves out.
 uint32_t CConnection::Seed(DeviceIdentifier kind, CStateSeed &seed) {
+    Pump();
     if (kind == DeviceIdentifier::SysKeyboard) {
         for (uint32_t code = 0; code < kTrackedKeyCodes; ++code) {
             if (m_keysDown[code]) {
