@@ -21,6 +21,9 @@ struct ExampleCase {
     // A windowed host reads at a foreground level, prints its window and every released key and
     // button; the minimal ones have no window and print presses only.
     bool windowed;
+    // SDL2 leaves memory of the libraries it loads and unloads itself (D-Bus, its X11), which a
+    // leak check cannot even name; the library's own leaks are checked by its tests.
+    bool leaksOfItsOwn;
 };
 
 std::ostream &operator<<(std::ostream &out, const ExampleCase &example) {
@@ -46,8 +49,15 @@ protected:
         }
         m_client = std::make_unique<XClient>(m_server.Display());
         ASSERT_TRUE(m_client->Connected());
-        m_host = std::make_unique<CHostProcess>(
-            GetParam().program, std::vector<std::string>{"--frames", "3000"}, m_server.Display());
+        std::vector<std::string> settings;
+        if (GetParam().leaksOfItsOwn) {
+            const char *sanitizer = std::getenv("ASAN_OPTIONS");
+            settings.push_back(std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                               ":detect_leaks=0");
+        }
+        m_host = std::make_unique<CHostProcess>(GetParam().program,
+                                                std::vector<std::string>{"--frames", "3000"},
+                                                m_server.Display(), settings);
         ASSERT_TRUE(m_host->Started());
     }
 

@@ -28,7 +28,7 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 } // namespace
 
 CHostProcess::CHostProcess(const std::string &program, const std::vector<std::string> &arguments,
-                           const std::string &display) {
+                           const std::string &display, const std::vector<std::string> &settings) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return;
@@ -43,6 +43,9 @@ CHostProcess::CHostProcess(const std::string &program, const std::vector<std::st
     if (m_pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
         setenv("DISPLAY", display.c_str(), 1);
+        for (const std::string &setting : settings) {
+            putenv(const_cast<char *>(setting.c_str()));
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }
