@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The native Linux platform on a real X server: installs Xvfb, the xcb libraries, SDL2 and GLFW
 # where missing, builds the library with its X11 tests (the example hosts' runs among them) and
-# benchmark, runs the tests plainly and under
-# AddressSanitizer (each test starts and stops an Xvfb of its own on a free display), then a short
-# benchmark run against SDL2.
+# benchmark, runs the tests plainly and under AddressSanitizer (each test starts and stops an Xvfb
+# of its own on a free display), then a short benchmark run against SDL2.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
