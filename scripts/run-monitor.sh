@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The main job: builds frameinput-monitor and shows what the library reports, frame by frame.
 # Live from this machine's keyboard and mouse where a display serves and the native platform is
-# built; otherwise it replays the bundled recording and draws its timeline.
+# built (Wayland where WAYLAND_DISPLAY is set, else X11); otherwise it replays the bundled
+# recording and draws its timeline.
 # Usage: scripts/run-monitor.sh [monitor options, e.g. --json or --frames 600]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev
+scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xinput-dev \
+    libwayland-dev wayland-protocols
 
 build=build/monitor-run
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=OFF \
@@ -14,7 +16,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_B
 cmake --build "$build" --parallel "$(nproc)" --target frameinput-monitor >/dev/null
 monitor=$build/tools/monitor/frameinput-monitor
 
-if [ -n "${DISPLAY:-}" ] && [ -e "$build/tools/monitor/native-library.txt" ]; then
+if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -e "$build/tools/monitor/wayland-library.txt" ]; then
+    if probe=$("$monitor" --frames 1 2>&1 >/dev/null); then
+        exec "$monitor" "$@"
+    fi
+    echo "live input on Wayland unavailable (${probe#frameinput-monitor: }); replaying the bundled recording"
+elif [ -n "${DISPLAY:-}" ] && [ -e "$build/tools/monitor/native-library.txt" ]; then
     # One live frame first: if the display or the devices refuse, say why and replay instead.
     if probe=$("$monitor" --frames 1 2>&1 >/dev/null); then
         exec "$monitor" "$@"
@@ -23,7 +30,7 @@ if [ -n "${DISPLAY:-}" ] && [ -e "$build/tools/monitor/native-library.txt" ]; th
 elif [ -n "${DISPLAY:-}" ]; then
     echo "this build has no native platform library; replaying the bundled recording"
 else
-    echo "no display (DISPLAY is not set); replaying the bundled recording"
+    echo "no display (neither WAYLAND_DISPLAY nor DISPLAY is set); replaying the bundled recording"
 fi
 timeline=$build/typing.svg
 "$monitor" --replay tools/monitor/recordings/typing.firec --timeline "$timeline" "$@"

@@ -6,11 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 run_everything() {
-    # The xcb libraries give the suite the native Linux library too; Xvfb serves its tests; SDL2
-    # and GLFW the example hosts that make their windows with them.
+    # The xcb and Wayland libraries give the suite the native Linux libraries too; Xvfb and
+    # headless sway serve their tests; SDL2 and GLFW the example hosts that make their windows
+    # with them.
     scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
         libbenchmark-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev xvfb xauth \
-        libsdl2-dev libglfw3-dev
+        libwayland-dev wayland-protocols libsdl2-dev libglfw3-dev
 
     local jobs
     jobs=$(nproc)
