@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 
 run_everything() {
     # The xcb and Wayland libraries give the suite the native Linux libraries too; Xvfb and
-    # headless sway serve their tests.
+    # headless sway serve their tests; SDL2 and GLFW the example hosts that make their windows
+    # with them.
     scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
         libbenchmark-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev xvfb xauth \
-        libwayland-dev wayland-protocols
+        libwayland-dev wayland-protocols libsdl2-dev libglfw3-dev
 
     local jobs
     jobs=$(nproc)
@@ -23,12 +24,12 @@ run_everything() {
     }
 
     echo "== suite"
-    build_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    build_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_EXAMPLES=ON
 
     echo "== suite under AddressSanitizer and UndefinedBehaviorSanitizer"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         build_and_test build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DFRAMEINPUT_SANITIZE=ON \
-        -DFRAMEINPUT_BUILD_BENCH=OFF
+        -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_EXAMPLES=ON
 
     echo "== benchmark smoke run"
     build/ci/bench/frameinput_bench --benchmark_min_time=0.01 >/dev/null
