@@ -13,7 +13,7 @@ set(FRAMEINPUT_PC_frameinput_win32 frameinput)
 set(FRAMEINPUT_PC_frameinput_wayland frameinput-wayland)
 set(FRAMEINPUT_PC_frameinput_scripted frameinput-scripted)
 set(FRAMEINPUT_PC_DESCRIPTION_frameinput "${PROJECT_DESCRIPTION}")
-set(FRAMEINPUT_PC_DESCRIPTION_wayland "${PROJECT_DESCRIPTION}, on Wayland")
+set(FRAMEINPUT_PC_DESCRIPTION_wayland "frameinput on the host's Wayland display")
 set(FRAMEINPUT_PC_DESCRIPTION_scripted
     "frameinput on the scripted platform, for deterministic input tests")
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The main job: builds frameinput-monitor and shows what the library reports, frame by frame.
-# Live from this machine's keyboard and mouse where a display serves and the native library is
-# built; otherwise it replays the bundled recording and draws its timeline.
+# Live from this machine's keyboard and mouse where a display serves and the native platform is
+# built (Wayland where WAYLAND_DISPLAY is set, else X11); otherwise it replays the bundled
+# recording and draws its timeline.
 # Usage: scripts/run-monitor.sh [monitor options, e.g. --json or --frames 600]
 #        scripts/run-monitor.sh --replay FILE [options]   replays FILE, its timeline beside it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Everything the live monitor needs: the build tools, the xcb and XInput 2 files that the native
-# library is built on, and xcb for the monitor's own window.
-scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xinput-dev ||
+# Everything the live monitor needs: the build tools, the xcb and XInput 2 files that the X11
+# library is built on (and the monitor's own window), and Wayland's for the Wayland library.
+scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xinput-dev \
+    libwayland-dev wayland-protocols ||
     echo "could not install every package; building with what this machine has"
 
 build=build/monitor-run
@@ -17,20 +19,28 @@ configure() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=OFF \
         -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_INSTALL=OFF "$@"
 }
+# A native library whose packages are missing stops configure with their names: keep what the
+# configure said, and build without that library.
 native_missing=
-if ! log=$(configure -DFRAMEINPUT_X11=ON 2>&1); then
-    # The native library's configure names the packages it lacks; say that, and go on without it.
-    native_missing=$(printf '%s\n' "$log" | sed -n '/frameinput:/,/^$/p' | tr -s ' \n' ' ')
-    native_missing=${native_missing#*frameinput: }
-    native_missing=${native_missing% }
+for without in "" "-DFRAMEINPUT_WAYLAND=OFF" "-DFRAMEINPUT_X11=OFF" \
+    "-DFRAMEINPUT_X11=OFF -DFRAMEINPUT_WAYLAND=OFF"; do
+    # shellcheck disable=SC2086 # one or two options, split on purpose
+    if log=$(configure $without 2>&1); then
+        break
+    fi
+    said=$(printf '%s\n' "$log" | sed -n '/frameinput:/,/^$/p' | tr -s ' \n' ' ')
+    said=${said#*frameinput: }
+    [ -z "$native_missing" ] && native_missing=${said% }
+    rm -rf "$build"
+done
+if [ -n "$native_missing" ]; then
     missing=()
-    for package in pkg-config libxcb1-dev libxcb-xinput-dev; do
+    for package in pkg-config libxcb1-dev libxcb-xinput-dev libwayland-dev wayland-protocols; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] || native_missing="missing ${missing[*]}: $native_missing"
-    rm -rf "$build"
-    configure -DFRAMEINPUT_X11=OFF >/dev/null
+    echo "a native library cannot be built: $native_missing"
 fi
 cmake --build "$build" --parallel "$(nproc)" --target frameinput-monitor >/dev/null
 monitor=$build/tools/monitor/frameinput-monitor
@@ -58,12 +68,15 @@ if [ -n "$replay" ]; then
     exit 0
 fi
 
-if [ -n "$native_missing" ]; then
-    echo "no native library in this build: $native_missing; replaying the bundled recording"
+if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -e "$build/tools/monitor/wayland-library.txt" ]; then
+    if probe=$("$monitor" --frames 1 2>&1 >/dev/null); then
+        exec "$monitor" "$@"
+    fi
+    echo "live input on Wayland unavailable (${probe#frameinput-monitor: }); replaying the bundled recording"
 elif [ -z "${DISPLAY:-}" ]; then
-    echo "no display (DISPLAY is not set); replaying the bundled recording"
+    echo "no display (neither WAYLAND_DISPLAY nor DISPLAY is set); replaying the bundled recording"
 elif [ ! -e "$build/tools/monitor/native-library.txt" ]; then
-    echo "this build has no native library (FRAMEINPUT_X11 is OFF); replaying the bundled recording"
+    echo "this build has no X11 library${native_missing:+ ($native_missing)}; replaying the bundled recording"
 else
     # One live frame first: if the display or the devices refuse, say why and replay instead.
     if probe=$("$monitor" --frames 1 2>&1 >/dev/null); then

@@ -1,26 +1,27 @@
 #!/usr/bin/env bash
 # Runs every test of the project on a fresh Debian 12 machine: installs what is missing, builds,
 # and runs the whole suite once plainly and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then what the suite cannot do itself: the benchmarks, the monitor's
-# live runs and fuzzing, the Windows builds under Wine, and the release archives. Each suite runs
-# once per configuration.
+# UndefinedBehaviorSanitizer, then what the suite cannot do itself: the benchmarks (on X11 and on
+# Wayland), the monitor's live runs and fuzzing, the Windows builds under Wine, and the release
+# archives. Each suite runs once per configuration.
 #
 # A failing step does not stop the others. The run ends with one line that adds up every CTest run,
 # "N passed, N failed", where a step that failed before or outside CTest counts as one failure;
 # the exit status is non-zero when anything failed.
 #
 # FRAMEINPUT_STEPS picks steps by name (default: all of them, in this order):
-#   suite sanitize bench monitor windows packages summary
+#   suite sanitize bench wayland monitor windows packages summary
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-all_steps="suite sanitize bench monitor windows packages summary"
+all_steps="suite sanitize bench wayland monitor windows packages summary"
 steps=${FRAMEINPUT_STEPS:-$all_steps}
 jobs=$(nproc)
 
 # Every part is asked for by name, so that a missing package stops configure instead of leaving
 # a part out.
-everything=(-DFRAMEINPUT_X11=ON -DFRAMEINPUT_BUILD_TESTS=ON -DFRAMEINPUT_BUILD_TOOLS=ON)
+everything=(-DFRAMEINPUT_X11=ON -DFRAMEINPUT_WAYLAND=ON -DFRAMEINPUT_BUILD_TESTS=ON
+    -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_BUILD_EXAMPLES=ON)
 
 build_and_test() {
     local dir=$1
@@ -31,10 +32,12 @@ build_and_test() {
 }
 
 step_suite() {
-    # The xcb libraries give the suite the native Linux library, Xvfb serves its tests, python3
-    # reads the monitor's timeline back.
+    # The xcb and Wayland libraries give the suite the native Linux libraries, Xvfb and headless
+    # sway serve their tests, SDL2 and GLFW make the example hosts' windows, python3 reads the
+    # monitor's timeline back.
     scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
-        libbenchmark-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev libsdl2-dev xvfb xauth \
+        libbenchmark-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev xvfb xauth \
+        libwayland-dev wayland-protocols libxkbcommon-dev xkb-data sway libsdl2-dev libglfw3-dev \
         python3 dpkg-dev file
     build_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=ON
 }
@@ -49,6 +52,10 @@ step_bench() {
     build/ci/bench/frameinput_bench --benchmark_min_time=0.01 >/dev/null
     echo "benchmark smoke run: done"
     FRAMEINPUT_SUITE_BUILD=build/ci bash scripts/stages/x11.sh
+}
+
+step_wayland() {
+    FRAMEINPUT_SUITE_BUILD=build/ci bash scripts/stages/wayland.sh
 }
 
 step_monitor() {

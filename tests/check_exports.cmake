@@ -30,6 +30,6 @@ set(scripted CreateInputSystem FiScriptedAdvanceCounter FiScriptedAdvanceSeconds
     FiScriptedReplayLoad FiScriptedReplayLoadFile FiScriptedReplayFree FiScriptedReplayFrameCount
     FiScriptedReplayPosition FiScriptedReplayStep FiScriptedReplayRewind)
 check_exports(${SCRIPTED} "${scripted}")
-if(NATIVE)
-  check_exports(${NATIVE} "CreateInputSystem")
-endif()
+foreach(native IN ITEMS ${NATIVE} ${WAYLAND})
+  check_exports(${native} "CreateInputSystem")
+endforeach()

@@ -23,7 +23,8 @@ for arch in i686 x86_64; do
     cmake -S . -B "build/win-$arch" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=ON \
-        -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=OFF >/dev/null
+        -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=OFF -DFRAMEINPUT_BUILD_EXAMPLES=ON \
+        >/dev/null
     cmake --build "build/win-$arch" --parallel "$jobs"
 done
 

@@ -356,6 +356,21 @@ TEST_F(EmulatedTest, SeedTakesTheStateAndEarlierEventsAreNotAppliedAgain) {
     EXPECT_EQ(keys[0x9D], 0x80);
 }
 
+TEST_F(EmulatedTest, EventsDeliveredDuringTheSeedArePartOfItAndStillReachTheOtherDevices) {
+    m_world.readAtSeed = true;
+    di::DirectInputDevice *mouse = Acquired(DeviceIdentifier::SysMouse);
+    m_world.SendKey(KEY_Q, true); // tapped before the keyboard is acquired
+    m_world.SendKey(KEY_Q, false);
+    m_world.SendKey(KEY_W, true); // and held
+    m_world.SendMotion(5, 0);
+    di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
+    std::array<uint8_t, 256> keys;
+    ASSERT_EQ(ReadKeys(keyboard, keys), S_OK);
+    EXPECT_EQ(keys[0x10], 0) << "a tap before the acquisition is not the keyboard's";
+    EXPECT_EQ(keys[0x11], 0x80);
+    EXPECT_EQ(ReadMouse(mouse).x, 5);
+}
+
 TEST_F(EmulatedTest, EveryReadTakesWhatWasSentBeforeItWhateverTheOrderOfDevices) {
     di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
     di::DirectInputDevice *mouse = Acquired(DeviceIdentifier::SysMouse);

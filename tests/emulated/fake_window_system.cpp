@@ -16,12 +16,12 @@ FixedPoint ToFixedPoint(double value) {
 
 class CFakeWindowSystem final : public platform::emulated::CWindowSystem {
 public:
-    CFakeWindowSystem() { ++g_world->liveConnections; }
+    explicit CFakeWindowSystem(CEventSink &sink) : m_sink(sink) { ++g_world->liveConnections; }
     ~CFakeWindowSystem() override { --g_world->liveConnections; }
 
     bool Broken() override { return g_world->broken; }
 
-    void ReadEvents(CEventSink &sink) override {
+    void ReadEvents() override {
         ++g_world->reads;
         if (g_world->broken) {
             return;
@@ -31,7 +31,7 @@ public:
         g_world->sent.clear();
         const uint32_t first = g_world->nextSerial - static_cast<uint32_t>(sent.size());
         for (size_t index = 0; index < sent.size(); ++index) {
-            sent[index](sink, first + static_cast<uint32_t>(index));
+            sent[index](m_sink, first + static_cast<uint32_t>(index));
         }
     }
 
@@ -47,6 +47,9 @@ public:
     void WatchWindow(WindowHandle, bool) override {}
 
     uint32_t Seed(DeviceIdentifier kind, CStateSeed &seed) override {
+        if (g_world->readAtSeed) {
+            ReadEvents();
+        }
         if (kind == DeviceIdentifier::SysKeyboard) {
             for (uint32_t code : g_world->keysDown) {
                 seed.KeyDown(code);
@@ -65,6 +68,9 @@ public:
     }
     void Ungrab(DeviceIdentifier) override { ++g_world->ungrabs; }
     void Synchronize() override { ++g_world->synchronizations; }
+
+private:
+    CEventSink &m_sink;
 };
 
 void Send(std::function<void(CEventSink &, uint32_t)> event) {
@@ -114,14 +120,14 @@ void CFakeWorld::SendDestroyed(WindowHandle window) {
 
 namespace frameinput::platform::emulated {
 
-CWindowSystem *OpenWindowSystem(HINSTANCE, HRESULT *result) {
+CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, HRESULT *result) {
     using testing::g_world;
     if (FAILED(g_world->openResult)) {
         *result = g_world->openResult;
         return nullptr;
     }
     *result = S_OK;
-    return new testing::CFakeWindowSystem();
+    return new testing::CFakeWindowSystem(sink);
 }
 
 } // namespace frameinput::platform::emulated

@@ -27,6 +27,7 @@ struct CFakeWorld {
     HRESULT openResult = S_OK;      // a failure here makes opening fail with it
     HRESULT supportsLevel = S_OK;   // what SupportsLevel answers
     bool broken = false;            // the server went away
+    bool readAtSeed = false;        // Seed delivers what was sent first, as Wayland's does
     std::set<uint32_t> keysDown;    // evdev codes, for seeding
     std::set<int> buttonsDown;      // for seeding
     std::vector<std::function<void(CEventSink &, uint32_t)>> sent; // waiting to be read

@@ -1,6 +1,7 @@
 // The monitor's own small window, whose handle its devices take as their cooperative window, and
 // which shows each frame's input (the view of live_view.h). One implementation per window system
-// sits beside this header: live_window_xcb.cpp on X11, live_window_none.cpp for a build with none.
+// sits beside this header: live_window_xcb.cpp on X11, live_window_none.cpp for a build with none,
+// and live_window_wayland.cpp on Wayland where the build has it.
 #pragma once
 
 #include <frameinput/frameinput.h>
@@ -32,6 +33,9 @@ class LiveWindow {
 public:
     virtual ~LiveWindow() = default;
     virtual HWND Handle() const = 0;
+    // The instance handle the library is created with: the window's wl_display on Wayland; null
+    // where any handle serves.
+    virtual HINSTANCE Instance() const { return nullptr; }
     enum class State { Open, Closed, DisplayLost };
     // Handles what the window system sent and tells whether the window is still there.
     virtual State Pump() = 0;
@@ -48,5 +52,9 @@ public:
     // Null with one line saying why when no display serves (or this build has no window system).
     static std::unique_ptr<LiveWindow> Open(std::string &error);
 };
+
+// A window on the Wayland display that WAYLAND_DISPLAY names, for the Wayland library; null with
+// one line saying why. Only in a build with Wayland (FRAMEINPUT_MONITOR_WAYLAND).
+std::unique_ptr<LiveWindow> OpenWaylandWindow(std::string &error);
 
 } // namespace monitor

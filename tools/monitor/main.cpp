@@ -43,6 +43,7 @@ const char kUsage[] =
     "  --sensitivity-wheel F    factor of the wheel motion\n"
     "  --json                   one JSON object per frame instead of lines for people\n"
     "  --library PATH           load this frameinput library instead of the built one\n"
+    "  --x11                    read live input on X11 even where WAYLAND_DISPLAY is set\n"
     "  --help                   show this\n";
 
 const char kLegend[] = "each line: frame, time since the previous frame, device, and what its "
@@ -59,6 +60,7 @@ struct Options {
     long long frames = -1;
     float sensitivity[3] = {1.0f, 1.0f, 1.0f};
     bool json = false;
+    bool x11 = false;
 };
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -94,6 +96,10 @@ bool ParseOptions(int argc, char **argv, Options &options, bool &help, std::stri
         }
         if (option == "--json") {
             options.json = true;
+            continue;
+        }
+        if (option == "--x11") {
+            options.x11 = true;
             continue;
         }
         static const char *const valued[] = {
@@ -342,15 +348,43 @@ int Replay(const Options &options, OutputFiles &files) {
     return 0;
 }
 
+// Wayland where a session offers it, as toolkits choose; X11 when asked for or when the build
+// has no Wayland.
+bool UsesWayland(const Options &options) {
+#ifdef FRAMEINPUT_MONITOR_WAYLAND
+    const char *display = std::getenv("WAYLAND_DISPLAY");
+    return !options.x11 && display != nullptr && display[0] != '\0';
+#else
+    (void)options;
+    return false;
+#endif
+}
+
+std::unique_ptr<monitor::LiveWindow> OpenLiveWindow(bool wayland, std::string &error) {
+#ifdef FRAMEINPUT_MONITOR_WAYLAND
+    if (wayland) {
+        return monitor::OpenWaylandWindow(error);
+    }
+#endif
+    (void)wayland;
+    return monitor::LiveWindow::Open(error);
+}
+
 int Live(const Options &options, OutputFiles &files) {
     std::string error;
-    std::unique_ptr<monitor::LiveWindow> window = monitor::LiveWindow::Open(error);
+    const bool wayland = UsesWayland(options);
+    std::unique_ptr<monitor::LiveWindow> window = OpenLiveWindow(wayland, error);
     if (window == nullptr) {
         return Fail(kExitFailure, error);
     }
+#ifdef FRAMEINPUT_MONITOR_WAYLAND
+    const char *nativeLibrary =
+        wayland ? FRAMEINPUT_MONITOR_WAYLAND_LIBRARY : FRAMEINPUT_MONITOR_NATIVE_LIBRARY;
+#else
+    const char *nativeLibrary = FRAMEINPUT_MONITOR_NATIVE_LIBRARY;
+#endif
     monitor::LoadedLibrary library;
-    if (!library.Open(options.library.empty() ? FRAMEINPUT_MONITOR_NATIVE_LIBRARY : options.library,
-                      error)) {
+    if (!library.Open(options.library.empty() ? nativeLibrary : options.library, error)) {
         return Fail(kExitFailure, "no native platform library: " + error);
     }
     const monitor::CreateInputSystemFunction create = library.CreateInputSystem(error);
@@ -360,6 +394,7 @@ int Live(const Options &options, OutputFiles &files) {
     monitor::MonitorSession session;
     monitor::MonitorSession::Settings settings;
     settings.window = window->Handle();
+    settings.instance = window->Instance();
     std::memcpy(settings.sensitivity, options.sensitivity, sizeof settings.sensitivity);
     if (!session.Start(create, settings, error)) {
         return Fail(kExitFailure, error);

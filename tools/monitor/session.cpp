@@ -65,8 +65,11 @@ MonitorSession::~MonitorSession() {
 
 bool MonitorSession::Start(CreateInputSystemFunction create, const Settings &settings,
                            std::string &error) {
-    static int instance; // any non-null handle serves as the module instance
-    HRESULT result = create(reinterpret_cast<HINSTANCE>(&instance), &m_system);
+    static int anyInstance; // where the library takes any non-null handle as the instance
+    HRESULT result =
+        create(settings.instance != nullptr ? settings.instance
+                                            : reinterpret_cast<HINSTANCE>(&anyInstance),
+               &m_system);
     if (FAILED(result) || m_system == nullptr) {
         error = Refused("cannot create the input system", result);
         return false;

@@ -48,6 +48,9 @@ class MonitorSession {
 public:
     struct Settings {
         HWND window = nullptr;
+        // The instance handle for CreateInputSystem where the library needs one (Wayland's
+        // wl_display); null: any handle serves.
+        HINSTANCE instance = nullptr;
         // Nonexclusive and background: a monitor reads input without holding it or the focus.
         uint32_t cooperativeFlags = 0x2 | 0x8;
         float sensitivity[3] = {1.0f, 1.0f, 1.0f};

@@ -33,7 +33,8 @@ bool IsAtOrAfter(uint32_t serial, uint32_t seed) {
 }
 
 bool TakesEventsOf(const DirectInputDevice &device, uint32_t serial) {
-    return device.acquired && !device.lost && IsAtOrAfter(serial, device.seedSerial);
+    return device.acquired && !device.lost && !device.seeding &&
+           IsAtOrAfter(serial, device.seedSerial);
 }
 
 bool ValidLevel(uint32_t flags) {
@@ -83,7 +84,9 @@ private:
 void SeedState(DirectInputDevice &device) {
     ClearState(device);
     CDeviceSeed seed(device);
+    device.seeding = true;
     device.seedSerial = device.connection->System().Seed(device.kind, seed);
+    device.seeding = false;
 }
 
 void Ungrab(DirectInputDevice &device) {
@@ -150,6 +153,15 @@ void WriteMouse(DirectInputDevice &device, MouseState *state) {
 
 namespace emulated {
 
+HRESULT CConnection::Open(HINSTANCE instance) {
+    HRESULT result = S_OK;
+    m_system = OpenWindowSystem(instance, *this, &result);
+    if (m_system == nullptr) {
+        return FAILED(result) ? result : INPUT_DIERR_NOTINITIALIZED;
+    }
+    return S_OK;
+}
+
 void CConnection::Release() {
     if (--m_references != 0) {
         return;
@@ -191,7 +203,7 @@ void CConnection::Drain() {
     if (Broken()) {
         return;
     }
-    m_system->ReadEvents(*this);
+    m_system->ReadEvents();
     // Judged on where focus ended: a keyboard grab on the focused window itself moves focus out
     // and back in a row.
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
@@ -309,17 +321,16 @@ HRESULT DirectInput8Create(HINSTANCE instance, uint32_t version, InterfaceIdenti
     if (created == nullptr) {
         return E_OUTOFMEMORY;
     }
-    HRESULT result = S_OK;
-    CWindowSystem *system = emulated::OpenWindowSystem(instance, &result);
-    if (system == nullptr) {
-        delete created;
-        return FAILED(result) ? result : INPUT_DIERR_NOTINITIALIZED;
-    }
-    created->connection = new (std::nothrow) CConnection(system);
+    created->connection = new (std::nothrow) CConnection();
     if (created->connection == nullptr) {
-        delete system;
         delete created;
         return E_OUTOFMEMORY;
+    }
+    const HRESULT opened = created->connection->Open(instance);
+    if (FAILED(opened)) {
+        created->connection->Release();
+        delete created;
+        return opened;
     }
     *directInput = created;
     return S_OK;

@@ -34,6 +34,7 @@ struct DirectInputDevice {
     bool grabbed;
     bool focusAway; // the latest focus event took focus out of the window
     bool lost;      // the next read reports input lost
+    bool seeding;   // what is reported now is part of the seed
     // Events with serials before this one are already part of the seeded state.
     uint32_t seedSerial;
 
@@ -54,13 +55,15 @@ namespace emulated {
 
 class CConnection final : public CEventSink {
 public:
-    explicit CConnection(CWindowSystem *system) : m_system(system) {}
+    CConnection() = default;
     CConnection(const CConnection &) = delete;
     CConnection &operator=(const CConnection &) = delete;
 
     void AddReference() { ++m_references; }
     void Release();
 
+    // The window system reports to this connection, so it is opened once the connection exists.
+    HRESULT Open(HINSTANCE instance);
     CWindowSystem &System() { return *m_system; }
     // Whether the window system is gone; the first time it is seen, every acquired device is
     // marked lost.
@@ -87,7 +90,7 @@ public:
 private:
     ~CConnection() = default;
 
-    CWindowSystem *m_system;
+    CWindowSystem *m_system = nullptr;
     DirectInputDevice *m_devices = nullptr;
     int m_references = 1;
     bool m_broken = false;

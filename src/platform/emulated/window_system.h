@@ -32,8 +32,9 @@ constexpr int kMouseButtons = 4;
 // comparable across the 32-bit wrap. An event whose serial comes before the serial that a device's
 // seed returned is already part of that seed, and the layer leaves it out for that device.
 
-// Where a backend reports events. Implemented by the layer; may be called only from inside a
-// CWindowSystem call that the layer made (ReadEvents, Seed).
+// Where a backend reports events. Implemented by the layer and given to the backend when the
+// connection is opened; the backend may report from inside any CWindowSystem call the layer makes,
+// and only there. What it reports from inside Seed is taken as part of the seed.
 class CEventSink {
 public:
     virtual void KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) = 0;
@@ -72,7 +73,7 @@ public:
     // Reports every event the window system has sent so far: takes what is queued and reads the
     // connection without blocking, until nothing is left. No round trip, no allocation of the
     // backend's own. Called at every device read, so an event sent before a read began is in it.
-    virtual void ReadEvents(CEventSink &sink) = 0;
+    virtual void ReadEvents() = 0;
 
     // Whether `window` can name a window of this system at all, judged from the handle alone.
     virtual bool IsWindowHandle(WindowHandle window) = 0;
@@ -107,8 +108,9 @@ public:
     virtual void Synchronize() = 0;
 };
 
-// Made by the backend linked into the library, from the host's instance handle: a connection, or
-// null and DirectInput's reason (DIERR_NOTINITIALIZED when there is no display, ...).
-CWindowSystem *OpenWindowSystem(HINSTANCE instance, HRESULT *result);
+// Made by the backend linked into the library, from the host's instance handle: a connection that
+// reports its events to `sink`, or null and DirectInput's reason (DIERR_NOTINITIALIZED when there
+// is no display, ...). The sink outlives the connection.
+CWindowSystem *OpenWindowSystem(HINSTANCE instance, CEventSink &sink, HRESULT *result);
 
 } // namespace frameinput::platform::emulated

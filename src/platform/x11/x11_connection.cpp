@@ -73,7 +73,7 @@ void ReportMotion(CEventSink &sink, const xcb_input_raw_motion_event_t &event) {
 
 } // namespace
 
-CConnection *CConnection::Open(HRESULT *result) {
+CConnection *CConnection::Open(CEventSink &sink, HRESULT *result) {
     CPipeSignalGuard guard;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
@@ -109,7 +109,7 @@ CConnection *CConnection::Open(HRESULT *result) {
         *result = INPUT_DIERR_NOTINITIALIZED;
         return nullptr;
     }
-    auto *created = new (std::nothrow) CConnection();
+    auto *created = new (std::nothrow) CConnection(sink);
     if (created == nullptr) {
         xcb_disconnect(connection);
         *result = E_OUTOFMEMORY;
@@ -143,19 +143,19 @@ bool CConnection::Broken() {
     return m_broken;
 }
 
-void CConnection::ReadEvents(CEventSink &sink) {
+void CConnection::ReadEvents() {
     // Each call takes a queued event if there is one, and reads the socket without blocking only
     // when none is left: an idle read is one system call that finds nothing.
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        Dispatch(event, sink);
+        Dispatch(event);
         std::free(event);
     }
 }
 
-void CConnection::Dispatch(const xcb_generic_event_t *event, CEventSink &sink) {
+void CConnection::Dispatch(const xcb_generic_event_t *event) {
     switch (event->response_type & 0x7F) {
     case XCB_GE_GENERIC:
-        DispatchInput(event, sink);
+        DispatchInput(event);
         break;
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: {
@@ -164,12 +164,12 @@ void CConnection::Dispatch(const xcb_generic_event_t *event, CEventSink &sink) {
         // Inferior on a FocusOut: focus moved to a window inside this one. Pointer details count
         // like the others: while focus follows the pointer, keys go where the pointer went.
         if (focusIn || focus->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
-            sink.FocusChanged(focus->event, focusIn, event->full_sequence);
+            m_sink.FocusChanged(focus->event, focusIn, event->full_sequence);
         }
         break;
     }
     case XCB_DESTROY_NOTIFY:
-        sink.WindowDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        m_sink.WindowDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
         break;
     default:
         // Errors of requests on windows that died meanwhile, mapping changes, and whatever
@@ -178,7 +178,7 @@ void CConnection::Dispatch(const xcb_generic_event_t *event, CEventSink &sink) {
     }
 }
 
-void CConnection::DispatchInput(const xcb_generic_event_t *event, CEventSink &sink) {
+void CConnection::DispatchInput(const xcb_generic_event_t *event) {
     const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
     if (generic->extension != m_inputOpcode) {
         return;
@@ -188,17 +188,17 @@ void CConnection::DispatchInput(const xcb_generic_event_t *event, CEventSink &si
     case XCB_INPUT_RAW_KEY_PRESS:
     case XCB_INPUT_RAW_KEY_RELEASE:
         if (raw->detail >= kFirstKeycode) {
-            sink.KeyChanged(raw->detail - kFirstKeycode,
-                            generic->event_type == XCB_INPUT_RAW_KEY_PRESS, raw->full_sequence);
+            m_sink.KeyChanged(raw->detail - kFirstKeycode,
+                              generic->event_type == XCB_INPUT_RAW_KEY_PRESS, raw->full_sequence);
         }
         break;
     case XCB_INPUT_RAW_BUTTON_PRESS:
     case XCB_INPUT_RAW_BUTTON_RELEASE:
-        ReportButton(sink, raw->detail, generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS,
+        ReportButton(m_sink, raw->detail, generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS,
                      raw->full_sequence);
         break;
     case XCB_INPUT_RAW_MOTION:
-        ReportMotion(sink, *reinterpret_cast<const xcb_input_raw_motion_event_t *>(event));
+        ReportMotion(m_sink, *reinterpret_cast<const xcb_input_raw_motion_event_t *>(event));
         break;
     default:
         break;
@@ -277,8 +277,8 @@ CPipeSignalGuard::~CPipeSignalGuard() {
 
 namespace frameinput::platform::emulated {
 
-CWindowSystem *OpenWindowSystem(HINSTANCE, HRESULT *result) {
-    return x11::CConnection::Open(result);
+CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, HRESULT *result) {
+    return x11::CConnection::Open(sink, result);
 }
 
 } // namespace frameinput::platform::emulated

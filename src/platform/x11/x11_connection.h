@@ -24,11 +24,11 @@ class CConnection final : public emulated::CWindowSystem {
 public:
     // A new connection to the display that DISPLAY names, with XInput 2.1 or later, or null and
     // DirectInput's reason.
-    static CConnection *Open(HRESULT *result);
+    static CConnection *Open(CEventSink &sink, HRESULT *result);
     ~CConnection() override;
 
     bool Broken() override;
-    void ReadEvents(CEventSink &sink) override;
+    void ReadEvents() override;
     bool IsWindowHandle(WindowHandle window) override;
     bool WindowExists(WindowHandle window) override;
     bool HasFocus(WindowHandle window) override;
@@ -40,16 +40,17 @@ public:
     void Synchronize() override;
 
 private:
-    CConnection() = default;
+    explicit CConnection(CEventSink &sink) : m_sink(sink) {}
 
-    void Dispatch(const xcb_generic_event_t *event, CEventSink &sink);
-    void DispatchInput(const xcb_generic_event_t *event, CEventSink &sink);
+    void Dispatch(const xcb_generic_event_t *event);
+    void DispatchInput(const xcb_generic_event_t *event);
     bool PointerWithin(xcb_window_t window);
     uint32_t SeedKeyboard(CStateSeed &seed);
     uint32_t SeedMouse(CStateSeed &seed);
     // A cursor that shows nothing, for the exclusive pointer grab; XCB_NONE if it cannot be made.
     xcb_cursor_t InvisibleCursor();
 
+    CEventSink &m_sink;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_NONE;
     uint8_t m_inputOpcode = 0;

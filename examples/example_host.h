@@ -1,0 +1,78 @@
+/* What the windowed example hosts share: callbacks that print what frameinput reports, one line
+   for each key or button of each list by its name, the motion of each frame that has some, and
+   the --frames option. */
+#ifndef FRAMEINPUT_EXAMPLES_EXAMPLE_HOST_H
+#define FRAMEINPUT_EXAMPLES_EXAMPLE_HOST_H
+
+#include <frameinput/frameinput.h>
+#include <frameinput/keys.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static inline void PrintKeys(const char *what, const uint8_t *keys, int32_t count) {
+    int32_t i;
+    for (i = 0; i < count; ++i) {
+        printf("%s %s\n", what, InputKeyName(keys[i]));
+    }
+}
+
+static inline void INPUT_CDECL PrintReleasedKeys(const uint8_t *keys, int32_t count) {
+    PrintKeys("released", keys, count);
+}
+
+static inline void INPUT_CDECL PrintPressedKeys(const uint8_t *keys, int32_t count) {
+    PrintKeys("pressed", keys, count);
+}
+
+static inline void PrintButtons(const char *what, const uint8_t *buttons, int32_t count) {
+    int32_t i;
+    for (i = 0; i < count; ++i) {
+        if (buttons[i] & 0x80) {
+            printf("mouse %s %s\n", what, InputMouseButtonName((int)i));
+        }
+    }
+}
+
+static inline void INPUT_CDECL PrintReleasedButtons(const uint8_t *buttons, int32_t count,
+                                                    const int32_t *deltas) {
+    (void)deltas;
+    PrintButtons("released", buttons, count);
+}
+
+static inline void INPUT_CDECL PrintPressedButtons(const uint8_t *buttons, int32_t count,
+                                                   const int32_t *deltas) {
+    (void)deltas;
+    PrintButtons("pressed", buttons, count);
+}
+
+static inline void INPUT_CDECL PrintDoubleClicks(const uint8_t *buttons, int32_t count,
+                                                 const int32_t *deltas) {
+    (void)deltas;
+    PrintButtons("double-click", buttons, count);
+}
+
+/* motion: x, y and wheel, as the mouse's Update wrote them. */
+static inline void PrintMotion(const int32_t *motion) {
+    if (motion[0] != 0 || motion[1] != 0) {
+        printf("mouse moved %d %d\n", (int)motion[0], (int)motion[1]);
+    }
+    if (motion[2] != 0) {
+        printf("mouse wheel %d\n", (int)motion[2]);
+    }
+}
+
+/* "--frames N" runs N frames and stops; without it a host runs until Escape or its window is
+   closed (0). */
+static inline long FramesToRun(int argc, char **argv) {
+    int i;
+    for (i = 1; i + 1 < argc; ++i) {
+        if (strcmp(argv[i], "--frames") == 0) {
+            return strtol(argv[i + 1], NULL, 10);
+        }
+    }
+    return 0;
+}
+
+#endif /* FRAMEINPUT_EXAMPLES_EXAMPLE_HOST_H */

@@ -1,0 +1,298 @@
+#include "sway_compositor.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace frameinput::testing {
+
+namespace {
+
+// sway refuses to run as root; the tests run as root on the CI, so sway runs as nobody.
+constexpr uid_t kUnprivilegedUser = 65534;
+constexpr gid_t kUnprivilegedGroup = 65534;
+constexpr int kReadyTimeoutMilliseconds = 20000;
+constexpr int kStopTimeoutMilliseconds = 5000;
+constexpr const char kReadyFile[] = "ready";
+constexpr const char kLogFile[] = "sway.log";
+
+// Without a seat line pointer lock and confinement never activate; with focus following the
+// mouse, moving the pointer would move the focus a test sets.
+constexpr const char kConfig[] = "xwayland disable\n"
+                                 "output HEADLESS-1 resolution 1024x768 position 0 0\n"
+                                 "default_border none\n"
+                                 "focus_follows_mouse no\n"
+                                 "seat * pointer_constraint enable\n";
+
+bool FindInPath(const char *program) {
+    const char *path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (access((folder + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int OpenPidDescriptor(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+[[noreturn]] void RunSway(const std::string &folder, pid_t parent) {
+    const int log = open((folder + "/" + kLogFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int quiet = open("/dev/null", O_RDONLY);
+    if (quiet >= 0) {
+        dup2(quiet, STDIN_FILENO);
+    }
+    if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+    }
+    if (geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedGroup) != 0 ||
+            setuid(kUnprivilegedUser) != 0) {
+            std::perror("dropping root");
+            _exit(126);
+        }
+    }
+    // Set after the change of user, which clears it. A test process that dies takes its
+    // compositor with it; one that died before this line would leave it to init.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(125);
+    }
+    const std::string runtime = "XDG_RUNTIME_DIR=" + folder;
+    const std::string home = "HOME=" + folder;
+    const std::string config = folder + "/config";
+    // A clean environment, so that no display of the caller's leaks in.
+    const char *environment[] = {"PATH=/usr/local/bin:/usr/bin:/bin",
+                                 runtime.c_str(),
+                                 home.c_str(),
+                                 "WLR_BACKENDS=headless",
+                                 "WLR_LIBINPUT_NO_DEVICES=1",
+                                 "WLR_RENDERER=pixman",
+                                 nullptr};
+    const char *arguments[] = {"sway", "--config", config.c_str(), nullptr};
+    execvpe("sway", const_cast<char *const *>(arguments), const_cast<char *const *>(environment));
+    std::perror("sway");
+    _exit(127);
+}
+
+int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
+
+std::string LogTail(const std::string &folder) {
+    std::ifstream log(folder + "/" + kLogFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+        lines.push_back(line);
+    }
+    std::string tail;
+    for (size_t index = lines.size() > 5 ? lines.size() - 5 : 0; index < lines.size(); ++index) {
+        tail += "\n  " + lines[index];
+    }
+    return tail;
+}
+
+} // namespace
+
+CSwayCompositor::~CSwayCompositor() { Stop(); }
+
+bool CSwayCompositor::Start(std::string *reason) {
+    if (!FindInPath("sway")) {
+        *reason = "sway is not installed (Debian: sway)";
+        return false;
+    }
+    char folder[] = "/tmp/frameinput-sway-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        *reason = std::string("no runtime folder: ") + std::strerror(errno);
+        return false;
+    }
+    m_runtimeDirectory = folder;
+    if (geteuid() == 0 && chown(folder, kUnprivilegedUser, kUnprivilegedGroup) != 0) {
+        *reason = std::string("cannot give the runtime folder to nobody: ") + std::strerror(errno);
+        RemoveRuntimeDirectory();
+        return false;
+    }
+    if (!WriteConfig(reason)) {
+        RemoveRuntimeDirectory();
+        return false;
+    }
+    // Watched before sway starts, so that the ready file cannot come before the watch.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || inotify_add_watch(watch, folder, IN_CLOSE_WRITE) < 0) {
+        *reason = "no inotify watch on the runtime folder";
+        if (watch >= 0) {
+            close(watch);
+        }
+        RemoveRuntimeDirectory();
+        return false;
+    }
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+        RunSway(m_runtimeDirectory, parent);
+    }
+    if (m_pid < 0) {
+        close(watch);
+        *reason = "fork failed";
+        RemoveRuntimeDirectory();
+        return false;
+    }
+    m_pidDescriptor = OpenPidDescriptor(m_pid);
+
+    bool ready = false;
+    const std::string readyPath = m_runtimeDirectory + "/" + kReadyFile;
+    pollfd waits[2] = {{watch, POLLIN, 0}, {m_pidDescriptor, POLLIN, 0}};
+    while (!ready) {
+        if (poll(waits, m_pidDescriptor >= 0 ? 2 : 1, kReadyTimeoutMilliseconds) <= 0 ||
+            (waits[1].revents & POLLIN) != 0) {
+            break;
+        }
+        alignas(inotify_event) char events[4096];
+        const ssize_t length = read(watch, events, sizeof events);
+        for (ssize_t offset = 0; offset < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + offset);
+            if (event->len > 0 && std::strcmp(event->name, kReadyFile) == 0) {
+                ready = true;
+            }
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+
+    std::string display;
+    std::ifstream readyFile(readyPath);
+    if (ready && readyFile >> display >> m_swaySocket) {
+        m_socket = m_runtimeDirectory + "/" + display;
+        return true;
+    }
+    *reason = "sway did not come up:" + LogTail(m_runtimeDirectory);
+    Stop();
+    return false;
+}
+
+bool CSwayCompositor::WriteConfig(std::string *reason) {
+    const std::string readyPath = m_runtimeDirectory + "/" + kReadyFile;
+    std::ofstream config(m_runtimeDirectory + "/config");
+    // sway runs this once its backend is up: the readiness signal, with both socket names.
+    config << kConfig << "exec echo \"$WAYLAND_DISPLAY $SWAYSOCK\" > " << readyPath << "\n";
+    config.close();
+    if (!config) {
+        *reason = "cannot write sway's configuration";
+        return false;
+    }
+    return true;
+}
+
+void CSwayCompositor::Kill() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    if (m_pidDescriptor >= 0) {
+        close(m_pidDescriptor);
+        m_pidDescriptor = -1;
+    }
+}
+
+void CSwayCompositor::Pause() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGSTOP);
+        waitpid(m_pid, nullptr, WUNTRACED);
+    }
+}
+
+void CSwayCompositor::Resume() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGCONT);
+    }
+}
+
+void CSwayCompositor::Stop() {
+    Resume();
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        pollfd gone = {m_pidDescriptor, POLLIN, 0};
+        if (m_pidDescriptor < 0 || poll(&gone, 1, kStopTimeoutMilliseconds) != 1) {
+            kill(m_pid, SIGKILL);
+        }
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    Kill();
+    RemoveRuntimeDirectory();
+}
+
+void CSwayCompositor::RemoveRuntimeDirectory() {
+    if (!m_runtimeDirectory.empty()) {
+        nftw(m_runtimeDirectory.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+        m_runtimeDirectory.clear();
+    }
+}
+
+bool CSwayCompositor::Command(const std::string &command, std::string *reply) {
+    const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_swaySocket.c_str());
+    if (connection < 0 ||
+        connect(connection, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        if (connection >= 0) {
+            close(connection);
+        }
+        return false;
+    }
+    // The IPC header: magic, payload length, message type (0 runs a command), native byte order.
+    std::string message = "i3-ipc";
+    const uint32_t header[2] = {static_cast<uint32_t>(command.size()), 0};
+    message.append(reinterpret_cast<const char *>(header), sizeof header);
+    message += command;
+    bool sent = send(connection, message.data(), message.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(message.size());
+    std::string answer;
+    char buffer[4096];
+    size_t expected = 14;
+    while (sent && answer.size() < expected) {
+        const ssize_t length = recv(connection, buffer, sizeof buffer, 0);
+        if (length <= 0) {
+            break;
+        }
+        answer.append(buffer, static_cast<size_t>(length));
+        if (answer.size() >= 14) {
+            uint32_t payload;
+            std::memcpy(&payload, answer.data() + 6, sizeof payload);
+            expected = 14 + payload;
+        }
+    }
+    close(connection);
+    if (answer.size() < expected || expected == 14) {
+        return false;
+    }
+    const std::string body = answer.substr(14);
+    if (reply != nullptr) {
+        *reply = body;
+    }
+    return body.find("true") != std::string::npos && body.find("false") == std::string::npos;
+}
+
+} // namespace frameinput::testing
