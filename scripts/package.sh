@@ -20,8 +20,11 @@ package() {
     shift
     rm -rf "$dir"
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRAMEINPUT_BUILD_TESTS=OFF \
-        -DFRAMEINPUT_BUILD_BENCH=OFF "$@" >/dev/null
-    cmake --build "$dir" --parallel "$jobs" >/dev/null
+        -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_EXAMPLES=OFF "$@" >/dev/null
+    if ! cmake --build "$dir" --parallel "$jobs" >"$dir/build.log" 2>&1; then
+        tail -n 40 "$dir/build.log"
+        return 1
+    fi
     (cd "$dir" && cpack -B "$dir/cpack" >/dev/null 2>&1) || (cd "$dir" && cpack -B "$dir/cpack")
     local archive
     for archive in "$dir"/cpack/*.tar.gz "$dir"/cpack/*.deb "$dir"/cpack/*.zip; do
