@@ -81,6 +81,9 @@ public:
         for (int trip = 0; trip < 3; ++trip) {
             wl_display_roundtrip_queue(display, m_queue);
         }
+        // The relative pointer asked for at the enter must reach the compositor: the drain sends
+        // nothing, and without it the floor would get no relative motion, which the library does.
+        wl_display_roundtrip_queue(display, m_queue);
         return m_keyboard != nullptr && m_pointer != nullptr && m_relative != nullptr;
     }
 
