@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# xfonts-base: the "fixed" font that the Wayland window reads its text from (zlib unpacks it).
 scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xinput-dev \
-    libwayland-dev wayland-protocols
+    libwayland-dev wayland-protocols zlib1g-dev xfonts-base
 
 build=build/monitor-run
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=OFF \

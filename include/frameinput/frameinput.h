@@ -244,8 +244,12 @@ struct IInputDevice : IInputObject {
            INPUT_DIERR_UNSUPPORTED for EXCLUSIVE with BACKGROUND; INPUT_E_HANDLE for a null window
            at any level but NONEXCLUSIVE with BACKGROUND, or for a window that does not exist;
            INPUT_DIERR_ACQUIRED while acquired; INPUT_DIERR_NOTINITIALIZED once the connection to
-           the display is lost. NOWINKEY is accepted and has no effect. On Wayland the background
-           levels are accepted but deliver input only while one of the host's surfaces has focus.
+           the display is lost. NOWINKEY is accepted and has no effect. On Wayland the window
+           must be a wl_surface (a destroyed one cannot be told apart); the background levels are
+           accepted but deliver input only while one of the host's surfaces has focus; an
+           exclusive keyboard grabs nothing (the compositor sends keys to the focused surface
+           alone); an exclusive mouse gives INPUT_DIERR_UNSUPPORTED where the compositor offers
+           no pointer constraints.
          Scripted: the result set for FI_CALL_SETCOOPERATIVELEVEL; window and flags are logged.
          INPUT_E_NODEVICE: the device holds no DirectInput device. */
     virtual HRESULT INPUT_STDCALL SetCooperativeLevel(HWND window, uint32_t flags) = 0;
@@ -255,10 +259,13 @@ struct IInputDevice : IInputObject {
            INPUT_DIERR_OTHERAPPHASPRIO at a foreground level while the window lacks focus, or when
            an exclusive grab is refused (another client holds one, or the window is not viewable);
            on X11 and Wayland also INPUT_E_HANDLE once the window was destroyed and
-           INPUT_DIERR_NOTINITIALIZED once the connection to the display is lost.
+           INPUT_DIERR_NOTINITIALIZED once the connection to the display is lost. On Wayland the
+           exclusive mouse's pointer lock is asked for and never refused: the compositor holds it
+           while the surface has focus.
          Scripted: the result set for FI_CALL_ACQUIRE, S_OK by default, a second Acquire too.
          INPUT_E_NODEVICE: the device holds no DirectInput device.
-       On X11 a key or button already down reads down at the first Update. */
+       On X11 and Wayland a key or button already down reads down at the first Update (on
+       Wayland: the keys the compositor listed when focus came). */
     virtual HRESULT INPUT_STDCALL Acquire() = 0;
     /* Stops reading and gives back any grab: always S_OK (whatever DirectInput answers, an
        INPUT_S_FALSE for a device not acquired included), or INPUT_E_NODEVICE. Updates then read
@@ -339,7 +346,8 @@ protected:
      a failure of DirectInput8Create, unchanged, *system set to null. Windows: what DirectInput
      answers. X11: INPUT_DIERR_NOTINITIALIZED when no display can be reached (DISPLAY unset or
      naming none), INPUT_DIERR_UNSUPPORTED when the server lacks XInput 2.1. Wayland:
-     INPUT_DIERR_NOTINITIALIZED for a display that is lost. Scripted: the result set for
+     INPUT_E_HANDLE when instance is not a wl_display, INPUT_DIERR_NOTINITIALIZED for a display
+     that is lost. Scripted: the result set for
      FI_CALL_DIRECTINPUT8CREATE, S_OK by default, and E_OUTOFMEMORY while FiScriptedFailAllocations
      is pending.
    Creates no window and no thread. */
