@@ -9,9 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Everything the live monitor needs: the build tools, the xcb and XInput 2 files that the X11
-# library is built on (and the monitor's own window), and Wayland's for the Wayland library.
+# library is built on (and the monitor's own window), Wayland's for the Wayland library, and
+# xfonts-base: the "fixed" font that the Wayland window reads its text from (zlib unpacks it).
 scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xinput-dev \
-    libwayland-dev wayland-protocols ||
+    libwayland-dev wayland-protocols zlib1g-dev xfonts-base ||
     echo "could not install every package; building with what this machine has"
 
 build=build/monitor-run

@@ -38,7 +38,7 @@ step_suite() {
     scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
         libbenchmark-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev xvfb xauth \
         libwayland-dev wayland-protocols libxkbcommon-dev xkb-data sway libsdl2-dev libglfw3-dev \
-        python3 dpkg-dev file
+        zlib1g-dev xfonts-base python3 dpkg-dev file
     build_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=ON
 }
 

@@ -81,6 +81,9 @@ public:
         for (int trip = 0; trip < 3; ++trip) {
             wl_display_roundtrip_queue(display, m_queue);
         }
+        // The relative pointer asked for at the enter must reach the compositor: the drain sends
+        // nothing, and without it the floor would get no relative motion, which the library does.
+        wl_display_roundtrip_queue(display, m_queue);
         return m_keyboard != nullptr && m_pointer != nullptr && m_relative != nullptr;
     }
 
@@ -294,19 +297,23 @@ public:
         }
         m_display = info.info.wl.display;
         // A Wayland window maps only with its first buffer: SDL2 attaches none until drawn to.
-        SDL_Surface *surface = SDL_GetWindowSurface(m_window);
-        if (surface == nullptr || SDL_FillRect(surface, nullptr, 0) != 0 ||
-            SDL_UpdateWindowSurface(m_window) != 0) {
-            std::fprintf(stderr, "SDL2 window surface: %s\n", SDL_GetError());
+        if (!Draw()) {
             return false;
         }
-        // Let the window map and take the focus, then put the pointer over it: sway floats a
-        // window of fixed size in the middle of the output.
         for (int pump = 0; pump < 5; ++pump) {
             SDL_PumpEvents();
             wl_display_roundtrip(m_display);
         }
-        g_injector.MoveTo(512, 384);
+        // sway tiles the window right of the host's and configures it to the tile, but SDL2's
+        // buffer keeps the size it was first drawn at (400x300 at the tile's top left), so the
+        // pointer put in the tile's middle would be over no surface and SDL2 would get no
+        // pointer events at all. Drawn again, the buffer covers the tile.
+        if (!Draw()) {
+            return false;
+        }
+        wl_display_roundtrip(m_display);
+        SDL_PumpEvents();
+        g_injector.MoveTo(768, 384);
         g_injector.Sync();
         wl_display_roundtrip(m_display);
         SDL_PumpEvents();
@@ -314,8 +321,18 @@ public:
             std::fprintf(stderr, "SDL2 relative mode: %s\n", SDL_GetError());
             return false;
         }
-        wl_display_roundtrip(m_display);
-        SDL_PumpEvents();
+        // sway gives the pointer to the new surface only at the output's next frame, up to
+        // 200 ms on: motions sent before then go nowhere.
+        for (int wait = 0; wait < 100 && SDL_GetMouseFocus() != m_window; ++wait) {
+            wl_display_roundtrip(m_display);
+            pollfd readable = {wl_display_get_fd(m_display), POLLIN, 0};
+            poll(&readable, 1, 10);
+            SDL_PumpEvents();
+        }
+        if (SDL_GetMouseFocus() != m_window) {
+            std::fprintf(stderr, "SDL2's window never got the pointer\n");
+            return false;
+        }
         return true;
     }
 
@@ -341,6 +358,16 @@ public:
     int Descriptor() const { return wl_display_get_fd(m_display); }
 
 private:
+    bool Draw() {
+        SDL_Surface *surface = SDL_GetWindowSurface(m_window);
+        if (surface == nullptr || SDL_FillRect(surface, nullptr, 0) != 0 ||
+            SDL_UpdateWindowSurface(m_window) != 0) {
+            std::fprintf(stderr, "SDL2 window surface: %s\n", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
     SDL_Window *m_window = nullptr;
     wl_display *m_display = nullptr;
     int m_x = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The native Linux platform on a real Wayland compositor: installs headless sway, the Wayland and
 # xkbcommon libraries and SDL2 where missing, builds the Wayland library with its tests and
-# benchmark, runs the tests plainly and under AddressSanitizer (each test starts and stops a sway
+# benchmark and the monitor's Wayland window (its text from xfonts-base's "fixed" font), runs the
+# tests plainly and under AddressSanitizer (each test starts and stops a sway
 # of its own, on a private runtime folder, as an unprivileged user when run as root), then a short
 # benchmark run against a bare Wayland drain and SDL2.
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/../.."
 
 scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
     libbenchmark-dev libwayland-dev wayland-protocols libxkbcommon-dev xkb-data sway \
-    libsdl2-dev
+    libsdl2-dev zlib1g-dev xfonts-base
 
 jobs=$(nproc)
 build() {
@@ -27,14 +28,16 @@ if [ -n "${FRAMEINPUT_SUITE_BUILD:-}" ]; then
     cmake --build "$bench" --parallel "$jobs" --target frameinput_wayland_bench
 else
     bench=build/wayland
-    targets=(frameinput_wayland_harness_test frameinput_wayland_test frameinput_wayland_bench)
+    targets=(frameinput_wayland_harness_test frameinput_wayland_test frameinput_wayland_bench
+        frameinput_monitor_wayland_window_test)
     build build/wayland -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=ON \
-        -DFRAMEINPUT_BUILD_BENCH=ON
+        -DFRAMEINPUT_BUILD_BENCH=ON -DFRAMEINPUT_BUILD_TOOLS=ON
     ctest --test-dir build/wayland -L wayland --output-on-failure --parallel "$jobs"
 
-    targets=(frameinput_wayland_harness_test frameinput_wayland_test)
+    targets=(frameinput_wayland_harness_test frameinput_wayland_test
+        frameinput_monitor_wayland_window_test)
     build build/wayland-sanitize -DCMAKE_BUILD_TYPE=Debug -DFRAMEINPUT_SANITIZE=ON \
-        -DFRAMEINPUT_BUILD_TESTS=ON -DFRAMEINPUT_BUILD_BENCH=OFF
+        -DFRAMEINPUT_BUILD_TESTS=ON -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build/wayland-sanitize -L wayland --output-on-failure --parallel "$jobs"
 fi

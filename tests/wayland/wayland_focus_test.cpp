@@ -107,9 +107,11 @@ TEST_F(CWaylandTest, ReleasedExclusiveMouseLeavesTheSurfaceFreeToLock) {
     EXPECT_GT(m_host.Counts().motions, motionsBefore) << "the lock outlived the mouse";
 }
 
+// The old keyboard's leave makes the read at the loss report lost input. That read's own
+// re-acquire comes before the new keyboard's enter, which arrives a round trip after the library
+// asks for it, so it is refused; an unacquired device then reads all up with S_OK and reads
+// nothing, so it is the host's next Acquire that gets the keyboard back, as after any lost input.
 TEST_F(CWaylandTest, KeyboardLostAndRegainedByTheSeatDeliversAgain) {
-    GTEST_SKIP() << "the library's keyboard made after the capability returns receives nothing "
-                    "from sway 1.7 yet; being looked into";
     ASSERT_EQ(AcquireKeyboard(), S_OK);
     m_injector.TapKey(KEY_U);
     Sync();
@@ -118,21 +120,15 @@ TEST_F(CWaylandTest, KeyboardLostAndRegainedByTheSeatDeliversAgain) {
     ASSERT_TRUE(m_injector.ReplaceKeyboard(&reason)) << reason;
     Sync();
     ASSERT_TRUE(m_host.Dispatch());
-    // The loss may show as lost input at the next read, which also asks for the new keyboard.
     KeyStates keys{};
     const HRESULT atLoss = m_keyboard->Update(keys.data());
-    // Its enter comes in before the next key; from then on the keyboard can be acquired.
+    // S_OK only where the new keyboard's enter was already readable at the re-acquire.
+    EXPECT_TRUE(atLoss == INPUT_DIERR_OTHERAPPHASPRIO || atLoss == S_OK) << std::hex << atLoss;
     Sync();
+    EXPECT_TRUE(SUCCEEDED(m_keyboard->Acquire()));
     m_injector.PressKey(KEY_K);
     Sync();
-    HRESULT result = m_keyboard->Update(keys.data());
-    if (FAILED(result)) {
-        ASSERT_EQ(m_keyboard->Acquire(), S_OK)
-            << std::hex << "at the loss: " << atLoss << ", after: " << result;
-        result = m_keyboard->Update(keys.data());
-    }
-    EXPECT_EQ(result, S_OK);
-    EXPECT_EQ(DownKeys(keys), std::vector<int>{0x25});
+    EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{0x25});
     m_injector.ReleaseKey(KEY_K);
     Sync();
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{});

@@ -1,7 +1,12 @@
 // The live window on Wayland: an xdg_toplevel of the monitor's own connection, drawn from one
 // shared-memory buffer. Its wl_display is the instance handle and its wl_surface the window handle
-// that the Wayland library takes. There is no font here: each row of the view is drawn as a bar as
-// long as its text, which is enough to see at a glance that input arrives.
+// that the Wayland library takes.
+//
+// Wayland has no server font, so the text is rasterized here from the X11 "fixed" bitmap font read
+// at run time (FRAMEINPUT_MONITOR_FONT names another PCF file); without it each row is drawn as a
+// bar as long as its text, and the monitor says so once. Only the changed parts are drawn and
+// damaged, and a frame never waits for the compositor: while it still reads the buffer, the changes
+// wait for the buffer's release.
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,9 +14,13 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "bitmap_font.h"
+#include "live_layout.h"
 #include "live_view.h"
 #include "live_window.h"
 #include "xdg-shell-client.h"
@@ -20,18 +29,25 @@ namespace monitor {
 
 namespace {
 
-constexpr int kRowHeight = 16;
-constexpr int kCellWidth = 8;
-constexpr int kWidth = kViewColumns * kCellWidth;
-constexpr int kHeight = kViewRowCount * kRowHeight;
-constexpr int kStride = kWidth * 4;
-constexpr uint32_t kBackground = 0xFFFFFFFF;
-constexpr uint32_t kBand = 0xFFF0F0F0;
-constexpr uint32_t kInk = 0xFF202020;
+constexpr uint32_t kOpaque = 0xFF000000;
+constexpr int kSettleRoundTrips = 4;
 
-class WaylandWindow : public LiveWindow {
+class WaylandWindow : public LiveWindow, private CLiveCanvas {
+    // One of the two buffers the compositor is shown from in turn: it keeps the one shown until
+    // the next arrives, so one alone would never come back.
+    struct SharedBuffer {
+        wl_buffer *buffer = nullptr;
+        uint32_t *pixels = nullptr;
+        bool busy = false;
+        // What the picture has drawn since this buffer last took it.
+        std::vector<WindowArea> stale;
+    };
+
 public:
     ~WaylandWindow() override;
+
+    // The font, or bars without one; before Connect, which sizes the window by its cell.
+    void LoadFont();
 
     bool Connect(std::string &error);
 
@@ -43,7 +59,9 @@ public:
         m_view.Add(report);
         Draw();
     }
-    WindowArea RowArea(int row) const override { return {0, row * kRowHeight, kWidth, kRowHeight}; }
+    WindowArea RowArea(int row) const override {
+        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.lineHeight};
+    }
     bool Snapshot(WindowImage &image) override;
 
 private:
@@ -60,12 +78,19 @@ private:
     static void ToplevelClose(void *data, xdg_toplevel *) {
         static_cast<WaylandWindow *>(data)->m_closed = true;
     }
-    static void BufferRelease(void *data, wl_buffer *) {
-        static_cast<WaylandWindow *>(data)->m_bufferBusy = false;
+    static void BufferRelease(void *data, wl_buffer *buffer) {
+        for (SharedBuffer &shared : static_cast<WaylandWindow *>(data)->m_buffers) {
+            if (shared.buffer == buffer) {
+                shared.busy = false;
+            }
+        }
     }
 
-    bool CreateBuffer();
-    void FillRect(int x, int y, int width, int height, uint32_t colour);
+    bool CreateBuffers();
+    void Present();
+    void Fill(Ink ink, int x, int y, int width, int height) override;
+    void Text(int x, int baseline, const std::string &text) override;
+    void Damage(const WindowArea &area);
     void Draw();
 
     static const wl_registry_listener kRegistryListener;
@@ -79,13 +104,24 @@ private:
     wl_compositor *m_compositor = nullptr;
     wl_shm *m_shm = nullptr;
     xdg_wm_base *m_shell = nullptr;
+    wl_seat *m_seat = nullptr;
     wl_surface *m_surface = nullptr;
     xdg_surface *m_xdgSurface = nullptr;
     xdg_toplevel *m_toplevel = nullptr;
-    wl_buffer *m_buffer = nullptr;
-    uint32_t *m_pixels = nullptr;
+    void *m_mapping = nullptr;
+    SharedBuffer m_buffers[2];
+    const SharedBuffer *m_shown = nullptr;
+    // The window's picture, drawn each frame whatever the buffers' state.
+    std::vector<uint32_t> m_pixels;
+    int m_width = 0;
+    int m_height = 0;
+    CBitmapFont m_font;
+    bool m_hasFont = false;
+    LiveLayout m_layout;
+    // What was drawn since the last commit, each part once: a row's text lies inside its fill.
+    std::vector<WindowArea> m_damage;
     bool m_configured = false;
-    bool m_bufferBusy = false;
+    int m_configures = 0;
     bool m_closed = false;
     CLiveView m_view;
 };
@@ -98,11 +134,13 @@ const xdg_toplevel_listener WaylandWindow::kToplevelListener = {
 const wl_buffer_listener WaylandWindow::kBufferListener = {BufferRelease};
 
 WaylandWindow::~WaylandWindow() {
-    if (m_buffer != nullptr) {
-        wl_buffer_destroy(m_buffer);
+    for (SharedBuffer &shared : m_buffers) {
+        if (shared.buffer != nullptr) {
+            wl_buffer_destroy(shared.buffer);
+        }
     }
-    if (m_pixels != nullptr) {
-        munmap(m_pixels, kStride * kHeight);
+    if (m_mapping != nullptr) {
+        munmap(m_mapping, static_cast<std::size_t>(m_width) * m_height * 4 * 2);
     }
     if (m_toplevel != nullptr) {
         xdg_toplevel_destroy(m_toplevel);
@@ -115,6 +153,9 @@ WaylandWindow::~WaylandWindow() {
     }
     if (m_shell != nullptr) {
         xdg_wm_base_destroy(m_shell);
+    }
+    if (m_seat != nullptr) {
+        wl_seat_destroy(m_seat);
     }
     if (m_shm != nullptr) {
         wl_shm_destroy(m_shm);
@@ -139,6 +180,12 @@ void WaylandWindow::Global(void *data, wl_registry *registry, uint32_t name, con
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
         window->m_shm =
             static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && window->m_seat == nullptr) {
+        // Bound before the window maps, though the window reads no input itself: the compositor
+        // gives the new window's keyboard focus to the client's seat, and a client that has
+        // bound none then gets no enter when the library's keyboard comes later.
+        window->m_seat =
+            static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         window->m_shell =
             static_cast<xdg_wm_base *>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
@@ -149,11 +196,36 @@ void WaylandWindow::Global(void *data, wl_registry *registry, uint32_t name, con
 void WaylandWindow::SurfaceConfigure(void *data, xdg_surface *surface, uint32_t serial) {
     auto *window = static_cast<WaylandWindow *>(data);
     xdg_surface_ack_configure(surface, serial);
+    ++window->m_configures;
     if (!window->m_configured) {
         window->m_configured = true;
         window->m_view.MarkAllChanged();
         window->Draw();
+        return;
     }
+    // Every acknowledgement wants a commit: sway holds the window's layout, and so its focus,
+    // until the window commits after acknowledging.
+    wl_surface_commit(window->m_surface);
+}
+
+void WaylandWindow::LoadFont() {
+    const char *chosen = std::getenv("FRAMEINPUT_MONITOR_FONT");
+    const std::string path = chosen != nullptr && chosen[0] != '\0' ? chosen : kFixedFontPath;
+    std::string reason;
+    m_hasFont = m_font.Load(path, reason);
+    if (m_hasFont) {
+        // The cell as the X11 window takes it from the server's font.
+        m_layout.cellWidth = m_font.CellWidth();
+        m_layout.ascent = m_font.Ascent();
+        m_layout.lineHeight = m_font.Ascent() + m_font.Descent() + 2;
+    } else {
+        std::fprintf(stderr,
+                     "frameinput-monitor: no font for the live window (%s; Debian package %s), "
+                     "so its text is drawn as bars\n",
+                     reason.c_str(), kFixedFontPackage);
+    }
+    m_width = m_layout.Width();
+    m_height = m_layout.Height();
 }
 
 bool WaylandWindow::Connect(std::string &error) {
@@ -169,7 +241,7 @@ bool WaylandWindow::Connect(std::string &error) {
         error = "no display: the Wayland compositor offers no xdg_wm_base, wl_shm or wl_compositor";
         return false;
     }
-    if (!CreateBuffer()) {
+    if (!CreateBuffers()) {
         error = "no display: cannot make a shared-memory buffer";
         return false;
     }
@@ -188,65 +260,161 @@ bool WaylandWindow::Connect(std::string &error) {
             return false;
         }
     }
+    // A tiling compositor answers the first buffer with the window's place in its layout, and
+    // gives the focus once the window has committed after acknowledging that: a few round trips,
+    // here in Open, never in a frame.
+    for (int trip = 0; trip < kSettleRoundTrips && m_configures < 2; ++trip) {
+        if (wl_display_roundtrip(m_display) < 0) {
+            error = "the Wayland display went away while the window was being made";
+            return false;
+        }
+    }
     wl_display_roundtrip(m_display);
     return true;
 }
 
-bool WaylandWindow::CreateBuffer() {
-    const int size = kStride * kHeight;
+bool WaylandWindow::CreateBuffers() {
+    const int stride = m_width * 4;
+    const int size = stride * m_height;
     const int fd = memfd_create("frameinput-monitor", MFD_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    if (ftruncate(fd, size) != 0) {
+    if (ftruncate(fd, 2 * size) != 0) {
         close(fd);
         return false;
     }
-    void *pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) {
+    void *mapping = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapping == MAP_FAILED) {
         close(fd);
         return false;
     }
-    m_pixels = static_cast<uint32_t *>(pixels);
-    std::fill(m_pixels, m_pixels + kWidth * kHeight, kBackground);
-    wl_shm_pool *pool = wl_shm_create_pool(m_shm, fd, size);
-    m_buffer = wl_shm_pool_create_buffer(pool, 0, kWidth, kHeight, kStride, WL_SHM_FORMAT_XRGB8888);
-    wl_buffer_add_listener(m_buffer, &kBufferListener, this);
+    m_mapping = mapping;
+    m_pixels.assign(static_cast<std::size_t>(m_width) * m_height,
+                    kOpaque | InkColour(Ink::Background));
+    wl_shm_pool *pool = wl_shm_create_pool(m_shm, fd, 2 * size);
+    for (int index = 0; index < 2; ++index) {
+        SharedBuffer &shared = m_buffers[index];
+        shared.pixels = static_cast<uint32_t *>(mapping) + index * m_width * m_height;
+        std::copy(m_pixels.begin(), m_pixels.end(), shared.pixels);
+        shared.buffer = wl_shm_pool_create_buffer(pool, index * size, m_width, m_height, stride,
+                                                  WL_SHM_FORMAT_XRGB8888);
+        wl_buffer_add_listener(shared.buffer, &kBufferListener, this);
+    }
     wl_shm_pool_destroy(pool);
     close(fd);
     return true;
 }
 
-void WaylandWindow::FillRect(int x, int y, int width, int height, uint32_t colour) {
-    for (int row = y; row < y + height; ++row) {
-        std::fill(m_pixels + row * kWidth + x, m_pixels + row * kWidth + x + width, colour);
+namespace {
+
+// Adds an area to a list unless one there holds it; a list grown long becomes the whole window.
+void AddArea(std::vector<WindowArea> &areas, const WindowArea &area, const WindowArea &whole) {
+    for (const WindowArea &known : areas) {
+        if (area.x >= known.x && area.y >= known.y &&
+            area.x + area.width <= known.x + known.width &&
+            area.y + area.height <= known.y + known.height) {
+            return;
+        }
+    }
+    constexpr std::size_t kMostAreas = 32;
+    if (areas.size() >= kMostAreas) {
+        areas.assign(1, whole);
+        return;
+    }
+    areas.push_back(area);
+}
+
+} // namespace
+
+void WaylandWindow::Damage(const WindowArea &area) {
+    const WindowArea whole = {0, 0, m_width, m_height};
+    AddArea(m_damage, area, whole);
+    for (SharedBuffer &shared : m_buffers) {
+        AddArea(shared.stale, area, whole);
     }
 }
 
-// One buffer: while the compositor still reads it, the changes wait for the next frame.
-void WaylandWindow::Draw() {
-    if (!m_configured || m_bufferBusy) {
+void WaylandWindow::Fill(Ink ink, int x, int y, int width, int height) {
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + width, m_width);
+    const int bottom = std::min(y + height, m_height);
+    if (left >= right || top >= bottom) {
         return;
     }
-    bool drawn = false;
-    for (int row = 0; row < kViewRowCount; ++row) {
-        if (!m_view.RowChanged(row)) {
-            continue;
+    const uint32_t colour = kOpaque | InkColour(ink);
+    for (int row = top; row < bottom; ++row) {
+        std::fill(m_pixels.begin() + row * m_width + left, m_pixels.begin() + row * m_width + right,
+                  colour);
+    }
+    Damage({left, top, right - left, bottom - top});
+}
+
+void WaylandWindow::Text(int x, int baseline, const std::string &text) {
+    if (!m_hasFont) {
+        const int length = static_cast<int>(text.size()) * m_layout.cellWidth;
+        Fill(Ink::Text, x, baseline - m_layout.ascent + 3, length, m_layout.ascent - 3);
+        return;
+    }
+    const uint32_t colour = kOpaque | InkColour(Ink::Text);
+    int pen = x;
+    for (const char character : text) {
+        const Glyph &glyph = m_font.GlyphFor(static_cast<uint8_t>(character));
+        for (int row = 0; row < glyph.height; ++row) {
+            const int y = baseline - glyph.ascent + row;
+            for (int column = 0; column < glyph.width; ++column) {
+                const int at = pen + glyph.left + column;
+                if (glyph.Inked(column, row) && y >= 0 && y < m_height && at >= 0 && at < m_width) {
+                    m_pixels[y * m_width + at] = colour;
+                }
+            }
         }
-        const WindowArea area = RowArea(row);
-        FillRect(area.x, area.y, area.width, area.height, row % 2 == 0 ? kBackground : kBand);
-        const int length = std::min<int>(static_cast<int>(m_view.Row(row).size()), kViewColumns);
-        FillRect(0, area.y + 4, length * kCellWidth, area.height - 8, kInk);
+        pen += glyph.advance;
+    }
+    Damage({x, baseline - m_layout.ascent, pen - x, m_layout.lineHeight});
+}
+
+// The picture is drawn at once; it reaches the compositor in a free buffer, which first takes
+// what it missed. With both buffers held, the commit waits for a release, seen in Pump.
+void WaylandWindow::Draw() {
+    if (!m_configured) {
+        return;
+    }
+    DrawChanged(m_view, m_layout, *this);
+    Present();
+}
+
+void WaylandWindow::Present() {
+    if (m_damage.empty()) {
+        return;
+    }
+    SharedBuffer *free = nullptr;
+    for (SharedBuffer &shared : m_buffers) {
+        if (!shared.busy && &shared != m_shown) {
+            free = &shared;
+        }
+    }
+    if (free == nullptr) {
+        return;
+    }
+    for (const WindowArea &area : free->stale) {
+        for (int row = area.y; row < area.y + area.height; ++row) {
+            const std::size_t at = static_cast<std::size_t>(row) * m_width + area.x;
+            std::copy(m_pixels.begin() + at, m_pixels.begin() + at + area.width, free->pixels + at);
+        }
+    }
+    free->stale.clear();
+    for (const WindowArea &area : m_damage) {
         wl_surface_damage(m_surface, area.x, area.y, area.width, area.height);
-        drawn = true;
     }
-    m_view.MarkDrawn();
-    if (drawn) {
-        wl_surface_attach(m_surface, m_buffer, 0, 0);
-        wl_surface_commit(m_surface);
-        m_bufferBusy = true;
-        wl_display_flush(m_display);
-    }
+    m_damage.clear();
+    wl_surface_attach(m_surface, free->buffer, 0, 0);
+    wl_surface_commit(m_surface);
+    free->busy = true;
+    m_shown = free;
+    // Sends what fits without waiting; the rest goes with the next frame's flush.
+    wl_display_flush(m_display);
 }
 
 // The monitor's own queue, read without blocking: the library reads its events on a queue of
@@ -272,19 +440,26 @@ LiveWindow::State WaylandWindow::Pump() {
     if (wl_display_dispatch_pending(m_display) < 0 || wl_display_get_error(m_display) != 0) {
         return State::DisplayLost;
     }
+    // What waited for a buffer's release.
+    Present();
     return m_closed ? State::Closed : State::Open;
 }
 
-// What was drawn is what the buffer holds; the compositor shows exactly that.
+// What was drawn is what the buffer holds; the compositor shows exactly that. The first round
+// trip brings the buffer's release, so that what waited for it is drawn and committed too.
 bool WaylandWindow::Snapshot(WindowImage &image) {
     if (wl_display_roundtrip(m_display) < 0) {
         return false;
     }
-    image.width = kWidth;
-    image.height = kHeight;
-    image.rgb.resize(static_cast<size_t>(kWidth) * kHeight * 3);
-    for (int pixel = 0; pixel < kWidth * kHeight; ++pixel) {
-        const uint32_t value = m_pixels[pixel];
+    Present();
+    if (wl_display_roundtrip(m_display) < 0 || m_shown == nullptr) {
+        return false;
+    }
+    image.width = m_width;
+    image.height = m_height;
+    image.rgb.resize(static_cast<size_t>(m_width) * m_height * 3);
+    for (int pixel = 0; pixel < m_width * m_height; ++pixel) {
+        const uint32_t value = m_shown->pixels[pixel];
         image.rgb[pixel * 3] = static_cast<uint8_t>(value >> 16);
         image.rgb[pixel * 3 + 1] = static_cast<uint8_t>(value >> 8);
         image.rgb[pixel * 3 + 2] = static_cast<uint8_t>(value);
@@ -296,6 +471,7 @@ bool WaylandWindow::Snapshot(WindowImage &image) {
 
 std::unique_ptr<LiveWindow> OpenWaylandWindow(std::string &error) {
     auto window = std::make_unique<WaylandWindow>();
+    window->LoadFont();
     if (!window->Connect(error)) {
         return nullptr;
     }

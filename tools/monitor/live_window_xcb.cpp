@@ -13,36 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "live_layout.h"
 #include "live_view.h"
 
 namespace monitor {
 
 namespace {
-
-constexpr int kMargin = 6;
-constexpr int kMotionBarWidth = 4;
-constexpr int kMotionHeight = 64;
-constexpr int kDoubleClickBarWidth = 90;
-constexpr int kDoubleClickBarGap = 8;
-
-struct Palette {
-    uint32_t background;
-    uint32_t text;
-    uint32_t motionX;
-    uint32_t motionY;
-    uint32_t doubleClick;
-};
-
-// One cell of the font and the pixel layout it gives.
-struct Layout {
-    int cellWidth = 6;
-    int ascent = 11;
-    int lineHeight = 15;
-    int Width() const { return 2 * kMargin + kViewColumns * cellWidth; }
-    int RowTop(int row) const { return kMargin + row * lineHeight; }
-    int GraphTop() const { return RowTop(kViewRowCount) + kMargin; }
-    int Height() const { return GraphTop() + kMotionHeight + kMargin; }
-};
 
 xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
@@ -59,10 +35,16 @@ void SetProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t p
                         data);
 }
 
-uint32_t AllocateColour(xcb_connection_t *connection, const xcb_screen_t &screen, uint16_t red,
-                        uint16_t green, uint16_t blue, uint32_t fallback) {
+uint32_t AllocateColour(xcb_connection_t *connection, const xcb_screen_t &screen, Ink ink,
+                        uint32_t fallback) {
+    // X takes 16 bits a channel: 0xAB becomes 0xABAB.
+    const uint32_t rgb = InkColour(ink);
+    const auto channel = [rgb](int shift) {
+        return static_cast<uint16_t>((rgb >> shift & 0xFF) * 257);
+    };
     xcb_alloc_color_reply_t *reply = xcb_alloc_color_reply(
-        connection, xcb_alloc_color(connection, screen.default_colormap, red, green, blue),
+        connection,
+        xcb_alloc_color(connection, screen.default_colormap, channel(16), channel(8), channel(0)),
         nullptr);
     const uint32_t pixel = reply != nullptr ? reply->pixel : fallback;
     std::free(reply);
@@ -71,7 +53,7 @@ uint32_t AllocateColour(xcb_connection_t *connection, const xcb_screen_t &screen
 
 // The font's cell, when the server has the font; a missing font leaves the text undrawn but the
 // window working.
-bool ReadFontCell(xcb_connection_t *connection, xcb_font_t font, Layout &layout) {
+bool ReadFontCell(xcb_connection_t *connection, xcb_font_t font, LiveLayout &layout) {
     xcb_query_font_reply_t *reply =
         xcb_query_font_reply(connection, xcb_query_font(connection, font), nullptr);
     if (reply == nullptr) {
@@ -84,17 +66,21 @@ bool ReadFontCell(xcb_connection_t *connection, xcb_font_t font, Layout &layout)
     return true;
 }
 
-class CXcbLiveWindow : public LiveWindow {
+// The inks are graphics contexts of the window, made once.
+struct Palette {
+    uint32_t pixels[5];
+    uint32_t Pixel(Ink ink) const { return pixels[static_cast<int>(ink)]; }
+};
+
+class CXcbLiveWindow : public LiveWindow, private CLiveCanvas {
 public:
     CXcbLiveWindow(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t deleteAtom,
-                   xcb_font_t font, const Layout &layout, const Palette &palette)
+                   xcb_font_t font, const LiveLayout &layout, const Palette &palette)
         : m_connection(connection), m_window(window), m_deleteAtom(deleteAtom), m_font(font),
           m_layout(layout) {
-        m_textGc = MakeGc(palette.text, palette.background);
-        m_clearGc = MakeGc(palette.background, palette.background);
-        m_motionXGc = MakeGc(palette.motionX, palette.background);
-        m_motionYGc = MakeGc(palette.motionY, palette.background);
-        m_doubleClickGc = MakeGc(palette.doubleClick, palette.background);
+        for (int ink = 0; ink < kInkCount; ++ink) {
+            m_gcs[ink] = MakeGc(palette.pixels[ink], palette.Pixel(Ink::Background));
+        }
     }
 
     ~CXcbLiveWindow() override {
@@ -174,6 +160,8 @@ public:
     }
 
 private:
+    static constexpr int kInkCount = 5;
+
     xcb_gcontext_t MakeGc(uint32_t foreground, uint32_t background) {
         const xcb_gcontext_t gc = xcb_generate_id(m_connection);
         const uint32_t values[4] = {foreground, background, m_font, 0};
@@ -184,88 +172,25 @@ private:
         return gc;
     }
 
-    void Fill(xcb_gcontext_t gc, int x, int y, int width, int height) {
+    void Fill(Ink ink, int x, int y, int width, int height) override {
         if (width <= 0 || height <= 0) {
             return;
         }
         const xcb_rectangle_t rectangle = {static_cast<int16_t>(x), static_cast<int16_t>(y),
                                            static_cast<uint16_t>(width),
                                            static_cast<uint16_t>(height)};
-        xcb_poly_fill_rectangle(m_connection, m_window, gc, 1, &rectangle);
+        xcb_poly_fill_rectangle(m_connection, m_window, m_gcs[static_cast<int>(ink)], 1,
+                                &rectangle);
     }
 
-    void DrawRow(int row) {
-        const WindowArea area = RowArea(row);
-        Fill(m_clearGc, area.x, area.y, area.width, area.height);
-        const std::string &text = m_view.Row(row);
-        if (!text.empty()) {
-            xcb_image_text_8(m_connection, static_cast<uint8_t>(text.size()), m_window, m_textGc,
-                             static_cast<int16_t>(kMargin),
-                             static_cast<int16_t>(area.y + 1 + m_layout.ascent), text.c_str());
-        }
-    }
-
-    // Bars of x (left half of each slot) and y motion about a middle line, scaled so that the
-    // largest recent motion fills the height.
-    void DrawMotion() {
-        const int top = m_layout.GraphTop();
-        const int width = kMotionFrames * kMotionBarWidth;
-        Fill(m_clearGc, kMargin, top, width, kMotionHeight);
-        const int middle = top + kMotionHeight / 2;
-        Fill(m_textGc, kMargin, middle, width, 1);
-        int largest = 1;
-        for (int frame = 0; frame < kMotionFrames; ++frame) {
-            for (int axis = 0; axis < 2; ++axis) {
-                largest = std::max(largest, std::abs(m_view.Motion(frame, axis)));
-            }
-        }
-        const int half = kMotionHeight / 2 - 1;
-        for (int frame = 0; frame < kMotionFrames; ++frame) {
-            for (int axis = 0; axis < 2; ++axis) {
-                const long long value = m_view.Motion(frame, axis);
-                const int length = static_cast<int>(value * half / largest);
-                const int x = kMargin + frame * kMotionBarWidth + axis * (kMotionBarWidth / 2);
-                const xcb_gcontext_t gc = axis == 0 ? m_motionXGc : m_motionYGc;
-                if (length > 0) {
-                    Fill(gc, x, middle - length, kMotionBarWidth / 2, length);
-                } else if (length < 0) {
-                    Fill(gc, x, middle + 1, kMotionBarWidth / 2, -length);
-                }
-            }
-        }
-    }
-
-    // One bar per button beside the motion graph, full at a first click's release and empty
-    // when a second press would no longer be a double-click.
-    void DrawDoubleClick() {
-        const int left = kMargin + kMotionFrames * kMotionBarWidth + 3 * kMargin;
-        const int barHeight = (kMotionHeight - 3 * kDoubleClickBarGap) / kButtonsShown;
-        for (int button = 0; button < kButtonsShown; ++button) {
-            const int top = m_layout.GraphTop() + button * (barHeight + kDoubleClickBarGap);
-            Fill(m_clearGc, left, top, kDoubleClickBarWidth + 1, barHeight);
-            const xcb_rectangle_t outline = {static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                             kDoubleClickBarWidth,
-                                             static_cast<uint16_t>(barHeight - 1)};
-            xcb_poly_rectangle(m_connection, m_window, m_textGc, 1, &outline);
-            const int filled =
-                static_cast<int>(m_view.DoubleClickLeft(button) * (kDoubleClickBarWidth - 1));
-            Fill(m_doubleClickGc, left + 1, top + 1, filled, barHeight - 2);
-        }
+    void Text(int x, int baseline, const std::string &text) override {
+        xcb_image_text_8(m_connection, static_cast<uint8_t>(text.size()), m_window,
+                         m_gcs[static_cast<int>(Ink::Text)], static_cast<int16_t>(x),
+                         static_cast<int16_t>(baseline), text.c_str());
     }
 
     void Draw() {
-        for (int row = 0; row < kViewRowCount; ++row) {
-            if (m_view.RowChanged(row)) {
-                DrawRow(row);
-            }
-        }
-        if (m_view.MotionChanged()) {
-            DrawMotion();
-        }
-        if (m_view.DoubleClickChanged()) {
-            DrawDoubleClick();
-        }
-        m_view.MarkDrawn();
+        DrawChanged(m_view, m_layout, *this);
         xcb_flush(m_connection);
     }
 
@@ -273,12 +198,8 @@ private:
     xcb_window_t m_window;
     xcb_atom_t m_deleteAtom;
     xcb_font_t m_font;
-    Layout m_layout;
-    xcb_gcontext_t m_textGc = 0;
-    xcb_gcontext_t m_clearGc = 0;
-    xcb_gcontext_t m_motionXGc = 0;
-    xcb_gcontext_t m_motionYGc = 0;
-    xcb_gcontext_t m_doubleClickGc = 0;
+    LiveLayout m_layout;
+    xcb_gcontext_t m_gcs[kInkCount] = {};
     CLiveView m_view;
 };
 
@@ -301,19 +222,19 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
     static const char kFontName[] = "fixed";
     const xcb_font_t font = xcb_generate_id(connection);
     xcb_open_font(connection, font, sizeof kFontName - 1, kFontName);
-    Layout layout;
+    LiveLayout layout;
     ReadFontCell(connection, font, layout);
     const Palette palette = {
-        AllocateColour(connection, *screen, 0xF4F4, 0xF4F4, 0xF0F0, screen->white_pixel),
-        AllocateColour(connection, *screen, 0x1010, 0x1010, 0x1818, screen->black_pixel),
-        AllocateColour(connection, *screen, 0x2020, 0x6060, 0xE0E0, screen->black_pixel),
-        AllocateColour(connection, *screen, 0xE0E0, 0x6060, 0x2020, screen->black_pixel),
-        AllocateColour(connection, *screen, 0x2020, 0xA0A0, 0x4040, screen->black_pixel)};
+        {AllocateColour(connection, *screen, Ink::Background, screen->white_pixel),
+         AllocateColour(connection, *screen, Ink::Text, screen->black_pixel),
+         AllocateColour(connection, *screen, Ink::MotionX, screen->black_pixel),
+         AllocateColour(connection, *screen, Ink::MotionY, screen->black_pixel),
+         AllocateColour(connection, *screen, Ink::DoubleClick, screen->black_pixel)}};
 
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[2] = {palette.background, XCB_EVENT_MASK_EXPOSURE |
-                                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                                        XCB_EVENT_MASK_FOCUS_CHANGE};
+    const uint32_t values[2] = {palette.Pixel(Ink::Background),
+                                XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                    XCB_EVENT_MASK_FOCUS_CHANGE};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
                       static_cast<uint16_t>(layout.Width()), static_cast<uint16_t>(layout.Height()),
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,

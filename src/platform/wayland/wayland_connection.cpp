@@ -135,36 +135,43 @@ bool CConnection::Broken() {
 
 void CConnection::ReadEvents() { Pump(); }
 
+// The socket is polled before a read is prepared: an idle frame is then one poll and nothing
+// more. A read prepared after the poll cannot block on an emptied socket (libwayland reads
+// without waiting); it waits only for another thread's prepared read, as the threading contract
+// of docs/linux-wayland.md says.
 void CConnection::Pump() {
     if (Broken()) {
         return;
     }
     // What the host's own reads have queued for the library, then the socket.
     wl_display_dispatch_queue_pending(m_display, m_queue);
+    const int descriptor = wl_display_get_fd(m_display);
     for (int read = 0; read < kMostReadsPerPump; ++read) {
+        SendRequests();
+        pollfd socket = {descriptor, POLLIN, 0};
+        if (poll(&socket, 1, 0) <= 0 || (socket.revents & POLLIN) == 0) {
+            break;
+        }
         if (wl_display_prepare_read_queue(m_display, m_queue) != 0) {
             // Something came onto the queue meanwhile (another thread read it).
             wl_display_dispatch_queue_pending(m_display, m_queue);
             continue;
         }
-        // Requests the library made (a lock, a cursor) go out with no wait: a full socket keeps
-        // them for the next flush.
-        wl_display_flush(m_display);
-        pollfd socket = {wl_display_get_fd(m_display), POLLIN, 0};
-        if (poll(&socket, 1, 0) <= 0 || (socket.revents & POLLIN) == 0) {
-            wl_display_cancel_read(m_display);
-            break;
-        }
-        // Readable: the read returns at once, unless another thread has prepared a read and
-        // not made it yet, which the threading contract of docs/linux-wayland.md keeps short.
-        if (wl_display_read_events(m_display) != 0) {
-            break;
-        }
-        if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) {
+        if (wl_display_read_events(m_display) != 0 ||
+            wl_display_dispatch_queue_pending(m_display, m_queue) < 0) {
             break;
         }
     }
+    SendRequests();
     Broken();
+}
+
+// Requests the library made while dispatching (a relative pointer, a lock, a cursor) go out with
+// no wait: a full socket keeps them for the next try. Nothing made, no call at all.
+void CConnection::SendRequests() {
+    if (m_requestsUnsent && (wl_display_flush(m_display) >= 0 || errno != EAGAIN)) {
+        m_requestsUnsent = false;
+    }
 }
 
 void CConnection::GlobalAdded(wl_registry *registry, uint32_t name, const char *interface,
@@ -205,7 +212,8 @@ void CConnection::CapabilitiesChanged(uint32_t capabilities) {
 
 void CConnection::MakeKeyboard() {
     m_keyboard = wl_seat_get_keyboard(m_seat);
-    wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
+    DispatchKeyboard(m_keyboard, *this);
+    m_requestsUnsent = true;
 }
 
 void CConnection::DropKeyboard() {
@@ -221,11 +229,13 @@ void CConnection::DropKeyboard() {
         wl_keyboard_destroy(m_keyboard);
     }
     m_keyboard = nullptr;
+    m_requestsUnsent = true;
 }
 
 void CConnection::MakePointer() {
     m_pointer = wl_seat_get_pointer(m_seat);
-    wl_pointer_add_listener(m_pointer, &kPointerListener, this);
+    DispatchPointer(m_pointer, *this);
+    m_requestsUnsent = true;
     if (m_grabSurface != nullptr) {
         Lock();
     }
@@ -251,6 +261,7 @@ void CConnection::DropPointer() {
         wl_pointer_destroy(m_pointer);
     }
     m_pointer = nullptr;
+    m_requestsUnsent = true;
     m_pointerFocus = nullptr;
 }
 
@@ -263,7 +274,8 @@ void CConnection::MakeRelativePointer() {
     }
     m_relativePointer =
         zwp_relative_pointer_manager_v1_get_relative_pointer(m_relativeManager, m_pointer);
-    zwp_relative_pointer_v1_add_listener(m_relativePointer, &kRelativePointerListener, this);
+    DispatchRelativePointer(m_relativePointer, *this);
+    m_requestsUnsent = true;
 }
 
 void CConnection::ReportKey(uint32_t evdevCode, bool down) {
@@ -367,14 +379,16 @@ void CConnection::PointerLeft(wl_surface *) {
     ReleaseAllButtons();
 }
 
+// With a relative pointer the motion comes from it, and the position is never needed.
 void CConnection::PointerMoved(wl_fixed_t x, wl_fixed_t y) {
+    if (m_relativeManager != nullptr) {
+        return;
+    }
     const wl_fixed_t dx = x - m_pointerPosition[0];
     const wl_fixed_t dy = y - m_pointerPosition[1];
     m_pointerPosition[0] = x;
     m_pointerPosition[1] = y;
-    if (m_relativeManager == nullptr) {
-        ReportMotion(dx, dy);
-    }
+    ReportMotion(dx, dy);
 }
 
 } // namespace frameinput::platform::wayland

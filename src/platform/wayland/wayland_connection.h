@@ -74,6 +74,7 @@ private:
     // Dispatches what is queued for the library and reads the socket while it is readable,
     // without blocking.
     void Pump();
+    void SendRequests();
     void MakeKeyboard();
     void DropKeyboard();
     void MakePointer();
@@ -112,6 +113,8 @@ private:
     // The surface the exclusive mouse is locked to, kept across the loss of the pointer.
     wl_surface *m_grabSurface = nullptr;
     bool m_broken = false;
+    // Requests made since the last flush, which the next pump sends.
+    bool m_requestsUnsent = false;
 };
 
 } // namespace frameinput::platform::wayland

@@ -1,6 +1,7 @@
-// The listeners of the library's Wayland objects: each event is handed to the connection, which
-// reports it. libwayland calls every listener slot that the bound version can send, so each one
-// is filled in, those the library has no use for with a function that does nothing.
+// The events of the library's Wayland objects, each handed to the connection, which reports it.
+// libwayland calls every listener slot that the bound version can send, so each listener is
+// filled in, those the library has no use for with a function that does nothing; a dispatcher
+// simply passes over the events it has no use for.
 #include <unistd.h>
 
 #include "pointer-constraints-unstable-v1-client.h"
@@ -11,7 +12,40 @@ namespace frameinput::platform::wayland {
 
 namespace {
 
+// The events' opcodes, in the order the protocols declare them; the client headers name only the
+// requests'.
+enum KeyboardEvent : uint32_t {
+    kKeyboardKeymap,
+    kKeyboardEnter,
+    kKeyboardLeave,
+    kKeyboardKey,
+    kKeyboardModifiers,
+    kKeyboardRepeatInfo,
+};
+
+enum PointerEvent : uint32_t {
+    kPointerEnter,
+    kPointerLeave,
+    kPointerMotion,
+    kPointerButton,
+    kPointerAxis,
+    kPointerFrame,
+    kPointerAxisSource,
+    kPointerAxisStop,
+    kPointerAxisDiscrete,
+    kPointerAxisValue120,
+};
+
+constexpr uint32_t kRelativeMotion = 0;
+
 CConnection &Of(void *data) { return *static_cast<CConnection *>(data); }
+
+// A dispatcher's data comes back const; it is the connection given to it, never a constant.
+CConnection &Of(const void *data) { return Of(const_cast<void *>(data)); }
+
+wl_surface *SurfaceArgument(const wl_argument &argument) {
+    return reinterpret_cast<wl_surface *>(argument.o);
+}
 
 void RegistryGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface,
                     uint32_t version) {
@@ -27,85 +61,103 @@ void SeatCapabilities(void *data, wl_seat *, uint32_t capabilities) {
 
 void SeatName(void *, wl_seat *, const char *) {}
 
-// The keymap is the host's business; its descriptor must still be closed, or every keyboard
-// made (one at each regained capability) would leak one.
-void KeyboardKeymap(void *, wl_keyboard *, uint32_t, int32_t fd, uint32_t) { close(fd); }
-
-void KeyboardEnter(void *data, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *keys) {
-    Of(data).KeyboardEntered(surface, keys);
-}
-
-void KeyboardLeave(void *data, wl_keyboard *, uint32_t, wl_surface *surface) {
-    Of(data).KeyboardLeft(surface);
-}
-
-void KeyboardKey(void *data, wl_keyboard *, uint32_t, uint32_t, uint32_t key, uint32_t state) {
-    Of(data).ReportKey(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
-}
-
-// DirectInput reports keys, not what the modifiers make of them; repeats are the library's own.
-void KeyboardModifiers(void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
-void KeyboardRepeatInfo(void *, wl_keyboard *, int32_t, int32_t) {}
-
-void PointerEnter(void *data, wl_pointer *, uint32_t serial, wl_surface *surface, wl_fixed_t x,
-                  wl_fixed_t y) {
-    Of(data).PointerEntered(surface, serial, x, y);
-}
-
-void PointerLeave(void *data, wl_pointer *, uint32_t, wl_surface *surface) {
-    Of(data).PointerLeft(surface);
-}
-
-void PointerMotion(void *data, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    Of(data).PointerMoved(x, y);
-}
-
-void PointerButton(void *data, wl_pointer *, uint32_t, uint32_t, uint32_t button, uint32_t state) {
-    Of(data).ReportButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
-}
-
-// The continuous value would count a notch twice beside the discrete one; a source with no
-// notches (a touchpad) turns no wheel.
-void PointerAxis(void *, wl_pointer *, uint32_t, uint32_t, wl_fixed_t) {}
-void PointerFrame(void *, wl_pointer *) {}
-void PointerAxisSource(void *, wl_pointer *, uint32_t) {}
-void PointerAxisStop(void *, wl_pointer *, uint32_t, uint32_t) {}
-
-// Wayland's positive vertical axis is towards the user; DirectInput's wheel is positive away.
-void PointerAxisDiscrete(void *data, wl_pointer *, uint32_t axis, int32_t discrete) {
-    if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-        Of(data).ReportWheel(-discrete * emulated::kWheelNotch);
+// Modifiers and repeat information are left alone: DirectInput reports keys, not what the
+// modifiers make of them, and repeats are the library's own.
+int KeyboardDispatcher(const void *data, void *, uint32_t opcode, const wl_message *,
+                       wl_argument *arguments) {
+    switch (opcode) {
+    case kKeyboardKeymap:
+        // The keymap is the host's business; its descriptor must still be closed, or every
+        // keyboard made (one at each regained capability) would leak one.
+        close(arguments[1].h);
+        break;
+    case kKeyboardEnter:
+        Of(data).KeyboardEntered(SurfaceArgument(arguments[1]), arguments[2].a);
+        break;
+    case kKeyboardLeave:
+        Of(data).KeyboardLeft(SurfaceArgument(arguments[1]));
+        break;
+    case kKeyboardKey:
+        Of(data).ReportKey(arguments[2].u, arguments[3].u == WL_KEYBOARD_KEY_STATE_PRESSED);
+        break;
+    default:
+        break;
     }
+    return 0;
 }
 
-void PointerAxisValue120(void *data, wl_pointer *, uint32_t axis, int32_t value120) {
-    if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-        Of(data).ReportWheel(-value120);
+// The continuous axis value would count a notch twice beside the discrete one; a source with no
+// notches (a touchpad) turns no wheel. Wayland's positive vertical axis is towards the user;
+// DirectInput's wheel is positive away.
+int PointerDispatcher(const void *data, void *, uint32_t opcode, const wl_message *,
+                      wl_argument *arguments) {
+    switch (opcode) {
+    case kPointerEnter:
+        Of(data).PointerEntered(SurfaceArgument(arguments[1]), arguments[0].u, arguments[2].f,
+                                arguments[3].f);
+        break;
+    case kPointerLeave:
+        Of(data).PointerLeft(SurfaceArgument(arguments[1]));
+        break;
+    case kPointerMotion:
+        Of(data).PointerMoved(arguments[1].f, arguments[2].f);
+        break;
+    case kPointerButton:
+        Of(data).ReportButton(arguments[2].u, arguments[3].u == WL_POINTER_BUTTON_STATE_PRESSED);
+        break;
+    case kPointerAxisDiscrete:
+        if (arguments[0].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
+            Of(data).ReportWheel(-arguments[1].i * emulated::kWheelNotch);
+        }
+        break;
+    case kPointerAxisValue120:
+        if (arguments[0].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
+            Of(data).ReportWheel(-arguments[1].i);
+        }
+        break;
+    default:
+        break;
     }
+    return 0;
 }
 
-// The unaccelerated deltas: DirectInput's mouse reports the device's own counts.
-void RelativeMotion(void *data, zwp_relative_pointer_v1 *, uint32_t, uint32_t, wl_fixed_t,
-                    wl_fixed_t, wl_fixed_t dxUnaccelerated, wl_fixed_t dyUnaccelerated) {
-    Of(data).ReportMotion(dxUnaccelerated, dyUnaccelerated);
+// The unaccelerated deltas (the fifth and sixth arguments): DirectInput's mouse reports the
+// device's own counts.
+int RelativePointerDispatcher(const void *data, void *, uint32_t opcode, const wl_message *,
+                              wl_argument *arguments) {
+    if (opcode == kRelativeMotion) {
+        Of(data).ReportMotion(arguments[4].f, arguments[5].f);
+    }
+    return 0;
 }
 
 // Motion keeps coming through the relative pointer whether locked or not.
 void LockedPointerLocked(void *, zwp_locked_pointer_v1 *) {}
 void LockedPointerUnlocked(void *, zwp_locked_pointer_v1 *) {}
 
+template <class Object>
+void AddDispatcher(Object *object, wl_dispatcher_func_t dispatcher, CConnection &connection) {
+    wl_proxy_add_dispatcher(reinterpret_cast<wl_proxy *>(object), dispatcher, &connection,
+                            &connection);
+}
+
 } // namespace
 
 const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRemove};
 const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
-const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap,    KeyboardEnter,
-                                                KeyboardLeave,     KeyboardKey,
-                                                KeyboardModifiers, KeyboardRepeatInfo};
-const wl_pointer_listener kPointerListener = {
-    PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
-    PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
-const zwp_relative_pointer_v1_listener kRelativePointerListener = {RelativeMotion};
 const zwp_locked_pointer_v1_listener kLockedPointerListener = {LockedPointerLocked,
                                                                LockedPointerUnlocked};
+
+void DispatchKeyboard(wl_keyboard *keyboard, CConnection &connection) {
+    AddDispatcher(keyboard, KeyboardDispatcher, connection);
+}
+
+void DispatchPointer(wl_pointer *pointer, CConnection &connection) {
+    AddDispatcher(pointer, PointerDispatcher, connection);
+}
+
+void DispatchRelativePointer(zwp_relative_pointer_v1 *relativePointer, CConnection &connection) {
+    AddDispatcher(relativePointer, RelativePointerDispatcher, connection);
+}
 
 } // namespace frameinput::platform::wayland

@@ -75,20 +75,20 @@ HRESULT CConnection::Grab(DeviceIdentifier kind, WindowHandle window) {
     Unlock();
     m_grabSurface = Surface(window);
     Lock();
-    wl_display_flush(m_display);
+    SendRequests();
     return S_OK;
 }
 
 void CConnection::Ungrab(DeviceIdentifier kind) {
     if (kind != DeviceIdentifier::SysKeyboard) {
         Unlock();
-        wl_display_flush(m_display);
+        SendRequests();
     }
 }
 
 // The compositor handles a client's requests in order, so what the library gave back is given
 // back before anything the host or another client asks next once it is sent.
-void CConnection::Synchronize() { wl_display_flush(m_display); }
+void CConnection::Synchronize() { SendRequests(); }
 
 // Persistent: the compositor lifts the lock while the surface has no focus and sets it again when
 // focus returns, with no request of the library's.
@@ -101,6 +101,7 @@ void CConnection::Lock() {
         zwp_pointer_constraints_v1_lock_pointer(m_constraints, m_grabSurface, m_pointer, nullptr,
                                                 ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
     zwp_locked_pointer_v1_add_listener(m_lock, &kLockedPointerListener, this);
+    m_requestsUnsent = true;
     if (m_pointerFocus == m_grabSurface) {
         HideCursor();
     }
@@ -113,12 +114,14 @@ void CConnection::Unlock() {
     if (m_lock != nullptr) {
         zwp_locked_pointer_v1_destroy(m_lock);
         m_lock = nullptr;
+        m_requestsUnsent = true;
     }
 }
 
 void CConnection::HideCursor() {
     if (m_pointer != nullptr) {
         wl_pointer_set_cursor(m_pointer, m_pointerEnterSerial, nullptr, 0, 0);
+        m_requestsUnsent = true;
     }
 }
 

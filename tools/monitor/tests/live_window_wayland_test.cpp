@@ -1,0 +1,243 @@
+// The live window on a real compositor: a key injected on headless sway is read by the Wayland
+// library, and the window's own buffer shows its name in the keys-down row, rasterized from the
+// "fixed" font, until its release. Without the font the row shows a bar instead.
+#include <linux/input-event-codes.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "bitmap_font.h"
+#include "live_layout.h"
+#include "live_view.h"
+#include "live_window.h"
+#include "session.h"
+#include "sway_compositor.h"
+#include "wayland_clients.h"
+
+namespace {
+
+using frameinput::testing::CInjector;
+using frameinput::testing::CSwayCompositor;
+
+constexpr int64_t kFrameCounts = 166667; // 1/60 s of the 10 MHz counter
+
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = -1; // inclusive; right < left: empty
+    int bottom = -1;
+    bool Empty() const { return right < left; }
+    void Add(int x, int y) {
+        if (Empty()) {
+            left = right = x;
+            top = bottom = y;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+bool SamePixel(const monitor::WindowImage &a, const monitor::WindowImage &b, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 3;
+    return a.rgb[at] == b.rgb[at] && a.rgb[at + 1] == b.rgb[at + 1] &&
+           a.rgb[at + 2] == b.rgb[at + 2];
+}
+
+bool IsInk(const monitor::WindowImage &image, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 3;
+    const uint32_t rgb =
+        uint32_t{image.rgb[at]} << 16 | uint32_t{image.rgb[at + 1]} << 8 | image.rgb[at + 2];
+    return rgb == monitor::InkColour(monitor::Ink::Text);
+}
+
+// Where two images differ inside an area.
+Box Changes(const monitor::WindowImage &a, const monitor::WindowImage &b,
+            const monitor::WindowArea &area) {
+    Box box;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            if (!SamePixel(a, b, x, y)) {
+                box.Add(x, y);
+            }
+        }
+    }
+    return box;
+}
+
+Box InkIn(const monitor::WindowImage &image, const monitor::WindowArea &area) {
+    Box box;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            if (IsInk(image, x, y)) {
+                box.Add(x, y);
+            }
+        }
+    }
+    return box;
+}
+
+// The glyph's inked pixels, trimmed to where it has ink, as text rows of '#' and '.'.
+std::string GlyphPicture(const monitor::Glyph &glyph) {
+    Box box;
+    for (int row = 0; row < glyph.height; ++row) {
+        for (int column = 0; column < glyph.width; ++column) {
+            if (glyph.Inked(column, row)) {
+                box.Add(column, row);
+            }
+        }
+    }
+    std::string picture;
+    for (int row = box.top; row <= box.bottom; ++row) {
+        for (int column = box.left; column <= box.right; ++column) {
+            picture += glyph.Inked(column, row) ? '#' : '.';
+        }
+        picture += '\n';
+    }
+    return picture;
+}
+
+std::string ImagePicture(const monitor::WindowImage &image, const Box &box) {
+    std::string picture;
+    for (int y = box.top; y <= box.bottom; ++y) {
+        for (int x = box.left; x <= box.right; ++x) {
+            picture += IsInk(image, x, y) ? '#' : '.';
+        }
+        picture += '\n';
+    }
+    return picture;
+}
+
+struct FontCase {
+    const char *name;
+    const char *fontPath; // null: the monitor's own choice, the "fixed" font
+};
+void PrintTo(const FontCase &value, std::ostream *out) { *out << value.name; }
+
+class WaylandLiveWindowTest : public ::testing::TestWithParam<FontCase> {
+protected:
+    void SetUp() override {
+        const bool withFont = GetParam().fontPath == nullptr;
+        if (withFont && !m_font.Load(monitor::kFixedFontPath, m_fontError)) {
+            GTEST_SKIP() << "needs the fixed font of " << monitor::kFixedFontPackage << ": "
+                         << m_fontError;
+        }
+        std::string reason;
+        if (!m_sway.Start(&reason)) {
+            GTEST_SKIP() << "needs headless sway for the window: " << reason;
+        }
+        ::setenv("WAYLAND_DISPLAY", m_sway.Socket().c_str(), 1);
+        if (withFont) {
+            ::unsetenv("FRAMEINPUT_MONITOR_FONT");
+        } else {
+            ::setenv("FRAMEINPUT_MONITOR_FONT", GetParam().fontPath, 1);
+        }
+        // The injector first, so that the seat has a keyboard as the window maps and takes focus.
+        ASSERT_TRUE(m_injector.Open(m_sway.Socket(), &reason)) << reason;
+        std::string error;
+        ::testing::internal::CaptureStderr();
+        m_window = monitor::OpenWaylandWindow(error);
+        m_stderr = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(m_window, nullptr) << error;
+        ASSERT_TRUE(m_injector.Sync());
+        monitor::MonitorSession::Settings settings;
+        settings.window = m_window->Handle();
+        settings.instance = m_window->Instance();
+        settings.cooperativeFlags = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND;
+        ASSERT_TRUE(m_session.Start(&CreateInputSystem, settings, error)) << error;
+    }
+
+    void TearDown() override { ::unsetenv("FRAMEINPUT_MONITOR_FONT"); }
+
+    // One frame of the monitor's live loop, once the injected input is queued on the window's
+    // connection: a round trip there after the injector's (the window's snapshot makes one).
+    monitor::WindowImage Frame() {
+        EXPECT_TRUE(m_injector.Sync());
+        monitor::WindowImage before;
+        EXPECT_TRUE(m_window->Snapshot(before));
+        EXPECT_EQ(m_window->Pump(), monitor::LiveWindow::State::Open);
+        m_window->Show(m_session.RunFrame(kFrameCounts));
+        monitor::WindowImage image;
+        EXPECT_TRUE(m_window->Snapshot(image));
+        return image;
+    }
+
+    monitor::CBitmapFont m_font;
+    std::string m_fontError;
+    CSwayCompositor m_sway;
+    std::unique_ptr<monitor::LiveWindow> m_window;
+    std::string m_stderr;
+    CInjector m_injector;
+    monitor::MonitorSession m_session;
+};
+
+TEST_P(WaylandLiveWindowTest, APressedKeyShowsInTheKeysDownRowAndGoesAtItsRelease) {
+    const bool withFont = GetParam().fontPath == nullptr;
+    if (withFont) {
+        EXPECT_EQ(m_stderr, "");
+    } else {
+        EXPECT_NE(m_stderr.find("no font for the live window"), std::string::npos) << m_stderr;
+        EXPECT_NE(m_stderr.find(monitor::kFixedFontPackage), std::string::npos) << m_stderr;
+    }
+    Frame();
+    const monitor::WindowImage idle = Frame();
+    const monitor::WindowArea keysDown = m_window->RowArea(monitor::kRowKeysDown);
+    const monitor::WindowArea buttons = m_window->RowArea(monitor::kRowButtons);
+    const Box label = InkIn(idle, keysDown);
+    ASSERT_FALSE(label.Empty()) << "the keys-down row has no label";
+
+    m_injector.PressKey(KEY_A);
+    const monitor::WindowImage pressed = Frame();
+    const Box changed = Changes(idle, pressed, keysDown);
+    ASSERT_FALSE(changed.Empty()) << "the key down is not drawn";
+    EXPECT_GT(changed.left, label.right) << "the key is drawn over the row's label";
+    EXPECT_TRUE(Changes(idle, pressed, buttons).Empty()) << "a key redrew the mouse buttons";
+    if (withFont) {
+        EXPECT_EQ(ImagePicture(pressed, changed), GlyphPicture(m_font.GlyphFor('A')))
+            << "the key's name is not the font's A";
+    } else {
+        const Box bar = InkIn(
+            pressed, {changed.left, keysDown.y, keysDown.width - changed.left, keysDown.height});
+        EXPECT_EQ(ImagePicture(pressed, bar).find('.'), std::string::npos)
+            << "without a font the name is a solid bar";
+    }
+
+    const monitor::WindowImage held = Frame();
+    EXPECT_TRUE(Changes(pressed, held, keysDown).Empty()) << "a key held was drawn otherwise";
+
+    m_injector.ReleaseKey(KEY_A);
+    Frame();
+    const monitor::WindowImage released = Frame();
+    EXPECT_TRUE(Changes(idle, released, keysDown).Empty()) << "the released key left a trace";
+
+    // For a person to look at: FRAMEINPUT_MONITOR_SNAPSHOT=file.ppm keeps an image with a key and
+    // a shift held.
+    const char *path = std::getenv("FRAMEINPUT_MONITOR_SNAPSHOT");
+    if (withFont && path != nullptr && path[0] != '\0') {
+        m_injector.PressKey(KEY_LEFTSHIFT);
+        m_injector.PressKey(KEY_H);
+        Frame();
+        const monitor::WindowImage shown = Frame();
+        if (FILE *file = std::fopen(path, "wb")) {
+            std::fprintf(file, "P6\n%d %d\n255\n", shown.width, shown.height);
+            std::fwrite(shown.rgb.data(), 1, shown.rgb.size(), file);
+            std::fclose(file);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WaylandLiveWindowTest,
+                         ::testing::Values(FontCase{"FixedFont", nullptr},
+                                           FontCase{"NoFont", "/nonexistent/fixed.pcf.gz"}),
+                         [](const ::testing::TestParamInfo<FontCase> &info) {
+                             return info.param.name;
+                         });
+
+} // namespace
