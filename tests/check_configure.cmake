@@ -22,7 +22,7 @@ function(configure name expected pattern)
   file(REMOVE_RECURSE ${WORK}/${name})
 endfunction()
 
-set(native -DFRAMEINPUT_X11=${X11})
+set(native -DFRAMEINPUT_X11=${X11} -DFRAMEINPUT_WAYLAND=${WAYLAND})
 set(no_gtest -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
 set(no_benchmark -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 configure(without_test_packages 0
