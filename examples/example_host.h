@@ -14,7 +14,12 @@
 static inline void PrintKeys(const char *what, const uint8_t *keys, int32_t count) {
     int32_t i;
     for (i = 0; i < count; ++i) {
-        printf("%s %s\n", what, InputKeyName(keys[i]));
+        const char *name = InputKeyName(keys[i]);
+        if (name != NULL) {
+            printf("%s %s\n", what, name);
+        } else {
+            printf("%s key 0x%02X\n", what, keys[i]); /* a code keys.h has no name for */
+        }
     }
 }
 
@@ -29,8 +34,9 @@ static inline void INPUT_CDECL PrintPressedKeys(const uint8_t *keys, int32_t cou
 static inline void PrintButtons(const char *what, const uint8_t *buttons, int32_t count) {
     int32_t i;
     for (i = 0; i < count; ++i) {
-        if (buttons[i] & 0x80) {
-            printf("mouse %s %s\n", what, InputMouseButtonName((int)i));
+        const char *name = InputMouseButtonName((int)i);
+        if ((buttons[i] & 0x80) && name != NULL) {
+            printf("mouse %s %s\n", what, name);
         }
     }
 }

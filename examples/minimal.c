@@ -20,7 +20,12 @@ static void WaitForNextFrame(void) {
 static void INPUT_CDECL OnKeysPressed(const uint8_t *keys, int32_t count) {
     int32_t i;
     for (i = 0; i < count; ++i) {
-        printf("pressed %s\n", InputKeyName(keys[i]));
+        const char *name = InputKeyName(keys[i]);
+        if (name != NULL) {
+            printf("pressed %s\n", name);
+        } else {
+            printf("pressed key 0x%02X\n", keys[i]); /* a code keys.h has no name for */
+        }
     }
 }
 
@@ -29,8 +34,9 @@ static void INPUT_CDECL OnButtonsPressed(const uint8_t *buttons, int32_t count,
     int32_t i;
     (void)deltas;
     for (i = 0; i < count; ++i) {
-        if (buttons[i] & 0x80) {
-            printf("mouse pressed %s\n", InputMouseButtonName(i));
+        const char *name = InputMouseButtonName(i);
+        if ((buttons[i] & 0x80) && name != NULL) {
+            printf("mouse pressed %s\n", name);
         }
     }
 }

@@ -8,14 +8,19 @@
 
 static void INPUT_CDECL OnKeysPressed(const uint8_t *keys, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        std::printf("pressed %s\n", InputKeyName(keys[i]));
+        if (const char *name = InputKeyName(keys[i])) {
+            std::printf("pressed %s\n", name);
+        } else {
+            std::printf("pressed key 0x%02X\n", keys[i]); // a code keys.h has no name for
+        }
     }
 }
 
 static void INPUT_CDECL OnButtonsPressed(const uint8_t *buttons, int32_t count, const int32_t *) {
     for (int32_t i = 0; i < count; ++i) {
-        if (buttons[i] & 0x80) {
-            std::printf("mouse pressed %s\n", InputMouseButtonName(i));
+        const char *name = InputMouseButtonName(i);
+        if ((buttons[i] & 0x80) && name != nullptr) {
+            std::printf("mouse pressed %s\n", name);
         }
     }
 }
