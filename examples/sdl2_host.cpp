@@ -42,6 +42,16 @@ bool NativeHandles(SDL_Window *window, HINSTANCE *instance, HWND *handle) {
     return true;
 }
 
+// Buttons and motion reach a Wayland client only while the pointer is over its surface (the
+// keyboard focus alone is not enough), so the host says when that changes.
+void PrintPointerCrossing(const SDL_Event &event) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_ENTER) {
+        std::printf("pointer over the window\n");
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        std::printf("pointer left the window\n");
+    }
+}
+
 // At a foreground level Acquire is refused while the window lacks focus, and an Update that
 // finds focus gone leaves the device unacquired: the frame loop asks again until it is given.
 template <class Device> bool KeepAcquired(Device *device, bool acquired) {
@@ -58,6 +68,7 @@ void FrameLoop(SDL_Window *window, IKeyboard *keyboard, IMouse *mouse, long fram
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             running = running && event.type != SDL_QUIT;
+            PrintPointerCrossing(event);
         }
         keyboardAcquired = KeepAcquired(keyboard, keyboardAcquired);
         mouseAcquired = KeepAcquired(mouse, mouseAcquired);
@@ -74,7 +85,11 @@ void FrameLoop(SDL_Window *window, IKeyboard *keyboard, IMouse *mouse, long fram
         PrintMotion(motion);
         running = running && !(keys[INPUT_KEY_ESCAPE] & 0x80);
 
-        // The window shows white while a mouse button is down, grey otherwise.
+        // The window shows white while a mouse button is down, grey otherwise. Drawn every frame
+        // and not once: SDL's surface keeps the size it was first drawn at until it is drawn
+        // again, and on Wayland the window is only as big as its buffer, so a window the
+        // compositor resized (a tiling one, at once) would otherwise take the pointer, and its
+        // buttons and motion, only over the part it first covered.
         SDL_Surface *surface = SDL_GetWindowSurface(window);
         if (surface != nullptr) {
             const Uint8 shade = SDL_GetMouseState(nullptr, nullptr) != 0 ? 255 : 96;

@@ -42,7 +42,11 @@ CHostProcess::CHostProcess(const std::string &program, const std::vector<std::st
     m_pid = fork();
     if (m_pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
-        setenv("DISPLAY", display.c_str(), 1);
+        if (display.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", display.c_str(), 1);
+        }
         for (const std::string &setting : settings) {
             putenv(const_cast<char *>(setting.c_str()));
         }

@@ -11,8 +11,8 @@ namespace frameinput::testing {
 
 class CHostProcess {
 public:
-    // Starts program with arguments, in this process's environment with DISPLAY=display and each
-    // NAME=VALUE of settings.
+    // Starts program with arguments, in this process's environment with DISPLAY=display (none
+    // when display is empty) and each NAME=VALUE of settings.
     CHostProcess(const std::string &program, const std::vector<std::string> &arguments,
                  const std::string &display, const std::vector<std::string> &settings = {});
     // Kills it if it is still running.
