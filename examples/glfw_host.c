@@ -55,6 +55,13 @@ static void Draw(GLFWwindow *window) {
 static void Draw(GLFWwindow *window) { (void)window; }
 #endif
 
+/* Buttons and motion reach a Wayland client only while the pointer is over its surface (the
+   keyboard focus alone is not enough), so the host says when that changes. */
+static void PrintPointerCrossing(GLFWwindow *window, int entered) {
+    (void)window;
+    printf(entered ? "pointer over the window\n" : "pointer left the window\n");
+}
+
 /* At a foreground level Acquire is refused while the window lacks focus, and an Update that
    finds focus gone leaves the device unacquired: the frame loop asks again until it is given. */
 static int KeepKeyboardAcquired(IKeyboard *keyboard, int acquired) {
@@ -100,6 +107,7 @@ static int Run(GLFWwindow *window, long frames) {
     mouse->lpVtbl->SetCallback(mouse, INPUT_EVENT_PRESSED, PrintPressedButtons);
     mouse->lpVtbl->SetCallback(mouse, INPUT_EVENT_RELEASED, PrintReleasedButtons);
     mouse->lpVtbl->SetCallback(mouse, INPUT_EVENT_DOUBLECLICK, PrintDoubleClicks);
+    glfwSetCursorEnterCallback(window, PrintPointerCrossing);
 
     for (; !glfwWindowShouldClose(window) && (frames == 0 || frame < frames); ++frame) {
         uint8_t keys[256];

@@ -1,6 +1,6 @@
-// The SDL2 host on the Wayland library, on a headless sway of its own, fed keys, clicks and motion
-// through the compositor's virtual keyboard and pointer: what its callbacks print must be what was
-// injected, and Escape must end it.
+// Each example host on the Wayland library, on a headless sway of its own, fed keys, clicks and
+// motion through the compositor's virtual keyboard and pointer: what its callbacks print must be
+// what was injected, and Escape must end it.
 #include <linux/input-event-codes.h>
 
 #include <cstdlib>
@@ -14,12 +14,21 @@
 #include "sway_compositor.h"
 #include "wayland_clients.h"
 
-#ifndef FRAMEINPUT_EXAMPLE_SDL2_WAYLAND
-#error "FRAMEINPUT_EXAMPLE_SDL2_WAYLAND names the host program"
-#endif
-
 namespace frameinput::testing {
 namespace {
+
+struct WaylandExample {
+    const char *name;
+    const char *program;
+};
+
+std::ostream &operator<<(std::ostream &out, const WaylandExample &example) {
+    return out << example.name;
+}
+
+const WaylandExample kExamples[] = {
+#include "wayland_example_programs.inc"
+};
 
 // The only window on the 1024 by 768 output has the whole output as its tile. The pointer waits
 // outside the 640 by 480 the host asks for: it is over the window only once the host has drawn
@@ -29,7 +38,7 @@ constexpr uint32_t kPointerY = 700;
 
 bool StartsWith(const std::string &line, const char *prefix) { return line.rfind(prefix, 0) == 0; }
 
-class Sdl2ExampleOnWayland : public ::testing::Test {
+class ExampleOnWayland : public ::testing::TestWithParam<WaylandExample> {
 protected:
     void SetUp() override {
         std::string reason;
@@ -39,17 +48,17 @@ protected:
         ASSERT_TRUE(m_injector.Open(m_sway.Socket(), &reason)) << reason;
         m_injector.MoveTo(kPointerX, kPointerY);
         ASSERT_TRUE(m_injector.Sync());
-        // SDL2 leaves memory of the libraries it loads and unloads itself, which a leak check
-        // cannot even name; the library's own leaks are checked by its tests.
+        // SDL2 and the GL drivers GLFW loads leave memory of the libraries they load and unload
+        // themselves, which a leak check cannot even name; the library's own leaks are checked by
+        // its tests.
         const char *sanitizer = std::getenv("ASAN_OPTIONS");
         const std::vector<std::string> settings = {
             "WAYLAND_DISPLAY=" + m_sway.Socket(),
             "XDG_RUNTIME_DIR=" + m_sway.RuntimeDirectory(),
             std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0",
         };
-        m_host = std::make_unique<CHostProcess>(FRAMEINPUT_EXAMPLE_SDL2_WAYLAND,
-                                                std::vector<std::string>{"--frames", "3000"}, "",
-                                                settings);
+        m_host = std::make_unique<CHostProcess>(
+            GetParam().program, std::vector<std::string>{"--frames", "3000"}, "", settings);
         ASSERT_TRUE(m_host->Started());
     }
 
@@ -90,7 +99,7 @@ protected:
     std::unique_ptr<CHostProcess> m_host;
 };
 
-TEST_F(Sdl2ExampleOnWayland, PrintsTheInjectedKeysClicksAndMotionAndStopsAtEscape) {
+TEST_P(ExampleOnWayland, PrintsTheInjectedKeysClicksAndMotionAndStopsAtEscape) {
     ASSERT_NO_FATAL_FAILURE(WaitUntilReading());
 
     m_injector.PressKey(KEY_A);
@@ -119,6 +128,9 @@ TEST_F(Sdl2ExampleOnWayland, PrintsTheInjectedKeysClicksAndMotionAndStopsAtEscap
     m_injector.ReleaseKey(KEY_ESC);
     EXPECT_NE(m_host->Output().find("stopped after "), std::string::npos) << m_host->Output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ExampleOnWayland, ::testing::ValuesIn(kExamples),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace frameinput::testing
