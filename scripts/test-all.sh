@@ -18,6 +18,11 @@ all_steps="suite sanitize bench wayland monitor windows packages summary"
 steps=${FRAMEINPUT_STEPS:-$all_steps}
 jobs=$(nproc)
 
+# The end-to-end tests start their X server, compositor and Wine themselves; here each must run:
+# one that cannot have its component fails instead of skipping.
+export FRAMEINPUT_REQUIRE_COMPONENTS=1
+export FRAMEINPUT_E2E_REQUIRED=1
+
 # Every part is asked for by name, so that a missing package stops configure instead of leaving
 # a part out.
 everything=(-DFRAMEINPUT_X11=ON -DFRAMEINPUT_WAYLAND=ON -DFRAMEINPUT_BUILD_TESTS=ON

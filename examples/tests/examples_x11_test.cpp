@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/real_components.h"
+
 #include "host_process.h"
 #include "x_server.h"
 
@@ -45,7 +47,7 @@ protected:
     void SetUp() override {
         std::string reason;
         if (!m_server.Start(&reason)) {
-            GTEST_SKIP() << "no Xvfb: " << reason;
+            FRAMEINPUT_SKIP_WITHOUT_COMPONENT("no Xvfb: " << reason);
         }
         m_client = std::make_unique<XClient>(m_server.Display());
         ASSERT_TRUE(m_client->Connected());

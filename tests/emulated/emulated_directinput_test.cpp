@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <linux/input-event-codes.h>
+#include <utility>
 
 #include "fake_window_system.h"
 #include "platform/platform.h"
@@ -136,7 +137,7 @@ TEST_F(EmulatedTest, LevelAndFormatAreRefusedWhileAcquired) {
 }
 
 TEST_F(EmulatedTest, LevelTheWindowSystemCannotHonourIsRefusedWithItsResult) {
-    m_world.supportsLevel = INPUT_DIERR_UNSUPPORTED;
+    m_world.supportsLevel = false;
     EXPECT_EQ(di::SetCooperativeLevel(Create(DeviceIdentifier::SysKeyboard), AsHwnd(kWindow),
                                       kNonExclusiveBackground),
               INPUT_DIERR_UNSUPPORTED);
@@ -147,7 +148,7 @@ struct AcquireCase {
     const char *name;
     uint32_t flags;
     bool focused;
-    HRESULT grab;
+    bool grabGranted;
     HRESULT acquire;
     HRESULT read; // the first read after it
 };
@@ -158,7 +159,7 @@ class EmulatedAcquireTest : public EmulatedTest,
 TEST_P(EmulatedAcquireTest, FocusAndGrabDecide) {
     const AcquireCase &test = GetParam();
     m_world.focused = test.focused ? kWindow : kOtherWindow;
-    m_world.grabResult = test.grab;
+    m_world.grabGranted = test.grabGranted;
     di::DirectInputDevice *mouse = Create(DeviceIdentifier::SysMouse);
     ASSERT_EQ(di::SetCooperativeLevel(mouse, AsHwnd(kWindow), test.flags), S_OK);
     EXPECT_EQ(di::Acquire(mouse), test.acquire);
@@ -171,14 +172,14 @@ TEST_P(EmulatedAcquireTest, FocusAndGrabDecide) {
 INSTANTIATE_TEST_SUITE_P(
     Acquire, EmulatedAcquireTest,
     ::testing::Values(
-        AcquireCase{"ForegroundFocused", kNonExclusiveForeground, true, S_OK, S_OK, S_OK},
-        AcquireCase{"ForegroundNotFocused", kNonExclusiveForeground, false, S_OK,
+        AcquireCase{"ForegroundFocused", kNonExclusiveForeground, true, true, S_OK, S_OK},
+        AcquireCase{"ForegroundNotFocused", kNonExclusiveForeground, false, true,
                     INPUT_DIERR_OTHERAPPHASPRIO, INPUT_DIERR_NOTACQUIRED},
-        AcquireCase{"BackgroundNotFocused", kNonExclusiveBackground, false, S_OK, S_OK, S_OK},
-        AcquireCase{"ExclusiveGrabbed", kExclusiveForeground, true, S_OK, S_OK, S_OK},
-        AcquireCase{"ExclusiveGrabRefused", kExclusiveForeground, true, INPUT_DIERR_OTHERAPPHASPRIO,
+        AcquireCase{"BackgroundNotFocused", kNonExclusiveBackground, false, true, S_OK, S_OK},
+        AcquireCase{"ExclusiveGrabbed", kExclusiveForeground, true, true, S_OK, S_OK},
+        AcquireCase{"ExclusiveGrabRefused", kExclusiveForeground, true, false,
                     INPUT_DIERR_OTHERAPPHASPRIO, INPUT_DIERR_NOTACQUIRED},
-        AcquireCase{"ExclusiveNotFocused", kExclusiveForeground, false, S_OK,
+        AcquireCase{"ExclusiveNotFocused", kExclusiveForeground, false, true,
                     INPUT_DIERR_OTHERAPPHASPRIO, INPUT_DIERR_NOTACQUIRED}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -273,13 +274,22 @@ TEST_F(EmulatedTest, BrokenConnectionRefusesNewLevelsAndStillReleases) {
     EXPECT_EQ(m_world.synchronizations, 0) << "nothing is asked of a broken connection";
 }
 
-TEST_F(EmulatedTest, OpeningFailsWithTheWindowSystemsReason) {
-    m_world.openResult = INPUT_DIERR_NOTINITIALIZED;
-    di::DirectInput *directInput = reinterpret_cast<di::DirectInput *>(1);
-    EXPECT_EQ(di::DirectInput8Create(nullptr, di::kDirectInputVersion,
-                                     di::InterfaceIdentifier::DirectInput8A, &directInput, nullptr),
-              INPUT_DIERR_NOTINITIALIZED);
-    EXPECT_EQ(directInput, nullptr);
+TEST_F(EmulatedTest, OpeningFailsWithDirectInputsResultForTheWindowSystemsReason) {
+    const std::pair<OpenFailure, HRESULT> cases[] = {
+        {OpenFailure::NoDisplay, INPUT_DIERR_NOTINITIALIZED},
+        {OpenFailure::NotSupported, INPUT_DIERR_UNSUPPORTED},
+        {OpenFailure::BadHandle, INPUT_E_HANDLE},
+        {OpenFailure::OutOfMemory, E_OUTOFMEMORY}};
+    m_world.openFails = true;
+    for (const auto &[failure, expected] : cases) {
+        m_world.openFailure = failure;
+        di::DirectInput *directInput = reinterpret_cast<di::DirectInput *>(1);
+        EXPECT_EQ(di::DirectInput8Create(nullptr, di::kDirectInputVersion,
+                                         di::InterfaceIdentifier::DirectInput8A, &directInput,
+                                         nullptr),
+                  expected);
+        EXPECT_EQ(directInput, nullptr);
+    }
 }
 
 TEST_F(EmulatedTest, DevicesOutliveTheirDirectInputObject) {

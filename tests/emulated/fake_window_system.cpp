@@ -38,7 +38,7 @@ public:
     bool IsWindowHandle(WindowHandle window) override { return window < 0x10000; }
     bool WindowExists(WindowHandle window) override { return g_world->windows.count(window) != 0; }
     bool HasFocus(WindowHandle window) override { return g_world->focused == window; }
-    HRESULT SupportsLevel(DeviceIdentifier, uint32_t) override { return g_world->supportsLevel; }
+    bool SupportsLevel(DeviceIdentifier, uint32_t) override { return g_world->supportsLevel; }
 
     void SelectInput(bool keyboard, bool mouse) override {
         g_world->keyboardSelected = keyboard;
@@ -62,9 +62,9 @@ public:
         return g_world->nextSerial;
     }
 
-    HRESULT Grab(DeviceIdentifier, WindowHandle) override {
+    bool Grab(DeviceIdentifier, WindowHandle) override {
         ++g_world->grabs;
-        return g_world->grabResult;
+        return g_world->grabGranted;
     }
     void Ungrab(DeviceIdentifier) override { ++g_world->ungrabs; }
     void Synchronize() override { ++g_world->synchronizations; }
@@ -120,13 +120,12 @@ void CFakeWorld::SendDestroyed(WindowHandle window) {
 
 namespace frameinput::platform::emulated {
 
-CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, HRESULT *result) {
+CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, OpenFailure *failure) {
     using testing::g_world;
-    if (FAILED(g_world->openResult)) {
-        *result = g_world->openResult;
+    if (g_world->openFails) {
+        *failure = g_world->openFailure;
         return nullptr;
     }
-    *result = S_OK;
     return new testing::CFakeWindowSystem(sink);
 }
 

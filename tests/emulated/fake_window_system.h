@@ -17,19 +17,21 @@ namespace frameinput::testing {
 using platform::DeviceIdentifier;
 using platform::emulated::CEventSink;
 using platform::emulated::CStateSeed;
+using platform::emulated::OpenFailure;
 using platform::emulated::WindowHandle;
 
 // What the window system shows; one per test, shared by every connection the layer opens.
 struct CFakeWorld {
     std::set<WindowHandle> windows; // those that exist
     WindowHandle focused = 0;       // where keyboard focus is
-    HRESULT grabResult = S_OK;      // what the next grabs answer
-    HRESULT openResult = S_OK;      // a failure here makes opening fail with it
-    HRESULT supportsLevel = S_OK;   // what SupportsLevel answers
-    bool broken = false;            // the server went away
-    bool readAtSeed = false;        // Seed delivers what was sent first, as Wayland's does
-    std::set<uint32_t> keysDown;    // evdev codes, for seeding
-    std::set<int> buttonsDown;      // for seeding
+    bool grabGranted = true;        // what the next grabs answer
+    bool openFails = false;         // opening fails, with openFailure
+    OpenFailure openFailure = OpenFailure::NoDisplay;
+    bool supportsLevel = true;   // what SupportsLevel answers
+    bool broken = false;         // the server went away
+    bool readAtSeed = false;     // Seed delivers what was sent first, as Wayland's does
+    std::set<uint32_t> keysDown; // evdev codes, for seeding
+    std::set<int> buttonsDown;   // for seeding
     std::vector<std::function<void(CEventSink &, uint32_t)>> sent; // waiting to be read
     uint32_t nextSerial = 1;
 

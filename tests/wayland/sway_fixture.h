@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/real_components.h"
+
 #include <memory>
 #include <string>
 
@@ -20,7 +22,8 @@ protected:
     void SetUp() override {
         std::string reason;
         if (!m_sway.Start(&reason)) {
-            GTEST_SKIP() << "needs headless sway for end-to-end input: " << reason;
+            FRAMEINPUT_SKIP_WITHOUT_COMPONENT(
+                "needs headless sway for end-to-end input: " << reason);
         }
         // The host connects first: sway flushes its clients in the order they came, so the
         // host's events are in its socket by the time the injector's round trip returns.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/real_components.h"
+
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -25,7 +27,7 @@ protected:
     void SetUp() override {
         std::string reason;
         if (!m_server.Start(&reason)) {
-            GTEST_SKIP() << "needs an X server for end-to-end input: " << reason;
+            FRAMEINPUT_SKIP_WITHOUT_COMPONENT("needs an X server for end-to-end input: " << reason);
         }
         setenv("DISPLAY", m_server.Display().c_str(), 1);
         m_client = std::make_unique<XClient>(m_server.Display());

@@ -19,6 +19,7 @@ using emulated::CConnection;
 using emulated::CStateSeed;
 using emulated::CWindowSystem;
 using emulated::kNoWindow;
+using emulated::OpenFailure;
 using emulated::WindowHandle;
 
 constexpr uint8_t kDown = 0x80;
@@ -154,12 +155,22 @@ void WriteMouse(DirectInputDevice &device, MouseState *state) {
 namespace emulated {
 
 HRESULT CConnection::Open(HINSTANCE instance) {
-    HRESULT result = S_OK;
-    m_system = OpenWindowSystem(instance, *this, &result);
-    if (m_system == nullptr) {
-        return FAILED(result) ? result : INPUT_DIERR_NOTINITIALIZED;
+    OpenFailure failure = OpenFailure::NoDisplay;
+    m_system = OpenWindowSystem(instance, *this, &failure);
+    if (m_system != nullptr) {
+        return S_OK;
     }
-    return S_OK;
+    switch (failure) {
+    case OpenFailure::NotSupported:
+        return INPUT_DIERR_UNSUPPORTED;
+    case OpenFailure::BadHandle:
+        return INPUT_E_HANDLE;
+    case OpenFailure::OutOfMemory:
+        return E_OUTOFMEMORY;
+    case OpenFailure::NoDisplay:
+    default:
+        return INPUT_DIERR_NOTINITIALIZED;
+    }
 }
 
 void CConnection::Release() {
@@ -393,9 +404,8 @@ HRESULT SetCooperativeLevel(DirectInputDevice *device, HWND window, uint32_t fla
     if (connection.Broken()) {
         return INPUT_DIERR_NOTINITIALIZED;
     }
-    const HRESULT supported = system.SupportsLevel(device->kind, flags);
-    if (FAILED(supported)) {
-        return supported;
+    if (!system.SupportsLevel(device->kind, flags)) {
+        return INPUT_DIERR_UNSUPPORTED;
     }
     if (handle != kNoWindow && !system.WindowExists(handle)) {
         return INPUT_E_HANDLE;
@@ -433,8 +443,8 @@ HRESULT Acquire(DirectInputDevice *device) {
         if ((device->flags & INPUT_LEVEL_FOREGROUND) != 0 && !system.HasFocus(device->window)) {
             result = INPUT_DIERR_OTHERAPPHASPRIO;
         } else if ((device->flags & INPUT_LEVEL_EXCLUSIVE) != 0) {
-            result = system.Grab(device->kind, device->window);
-            device->grabbed = result == S_OK;
+            device->grabbed = system.Grab(device->kind, device->window);
+            result = device->grabbed ? S_OK : INPUT_DIERR_OTHERAPPHASPRIO;
         }
     }
     if (connection.Broken()) {

@@ -28,6 +28,14 @@ constexpr int32_t kWheelNotch = 120;
 // Buttons are DirectInput's: 0 left, 1 right, 2 middle, 3 the first side button.
 constexpr int kMouseButtons = 4;
 
+// Why a window system could not be opened; the layer answers each with DirectInput's result.
+enum class OpenFailure {
+    NoDisplay,    // none to reach, or it is gone: DIERR_NOTINITIALIZED
+    NotSupported, // it lacks what the library needs: DIERR_UNSUPPORTED
+    BadHandle,    // the instance handle is not one of this window system's: E_HANDLE
+    OutOfMemory,  // E_OUTOFMEMORY
+};
+
 // Every event carries a serial from the backend, increasing in the order the events happened and
 // comparable across the 32-bit wrap. An event whose serial comes before the serial that a device's
 // seed returned is already part of that seed, and the layer leaves it out for that device.
@@ -81,12 +89,12 @@ public:
     virtual bool WindowExists(WindowHandle window) = 0;
     // Whether the window, or a window inside it, has keyboard focus now; may ask the server.
     virtual bool HasFocus(WindowHandle window) = 0;
-    // S_OK, or the result the system gives for a level that it cannot honour (the layer has
-    // already refused every level that DirectInput refuses). The default honours them all.
-    virtual HRESULT SupportsLevel(DeviceIdentifier kind, uint32_t flags) {
+    // Whether the system can honour a level that DirectInput takes (the layer has already
+    // refused every level that DirectInput refuses). The default honours them all.
+    virtual bool SupportsLevel(DeviceIdentifier kind, uint32_t flags) {
         (void)kind;
         (void)flags;
-        return S_OK;
+        return true;
     }
 
     // The raw input the acquired devices need, after an acquisition changed.
@@ -99,8 +107,8 @@ public:
     virtual uint32_t Seed(DeviceIdentifier kind, CStateSeed &seed) = 0;
 
     // The exclusive levels: the keyboard's, or the pointer confined to `window` with no cursor.
-    // S_OK, or DIERR_OTHERAPPHASPRIO when another client has it or the window cannot take it now.
-    virtual HRESULT Grab(DeviceIdentifier kind, WindowHandle window) = 0;
+    // False when another client has it or the window cannot take it now.
+    virtual bool Grab(DeviceIdentifier kind, WindowHandle window) = 0;
     virtual void Ungrab(DeviceIdentifier kind) = 0;
 
     // Returns once the window system has carried out what was asked before, so that what a
@@ -109,8 +117,7 @@ public:
 };
 
 // Made by the backend linked into the library, from the host's instance handle: a connection that
-// reports its events to `sink`, or null and DirectInput's reason (DIERR_NOTINITIALIZED when there
-// is no display, ...). The sink outlives the connection.
-CWindowSystem *OpenWindowSystem(HINSTANCE instance, CEventSink &sink, HRESULT *result);
+// reports its events to `sink`, or null and why. The sink outlives the connection.
+CWindowSystem *OpenWindowSystem(HINSTANCE instance, CEventSink &sink, OpenFailure *failure);
 
 } // namespace frameinput::platform::emulated

@@ -42,27 +42,27 @@ WindowHandle Handle(wl_surface *surface) { return reinterpret_cast<WindowHandle>
 
 } // namespace
 
-CConnection *CConnection::Open(wl_display *display, CEventSink &sink, HRESULT *result) {
+CConnection *CConnection::Open(wl_display *display, CEventSink &sink,
+                               emulated::OpenFailure *failure) {
     // Wayland cannot check an arbitrary pointer; a proxy of another class it can tell.
     if (display == nullptr || !IsClass(display, "wl_display")) {
-        *result = INPUT_E_HANDLE;
+        *failure = emulated::OpenFailure::BadHandle;
         return nullptr;
     }
     if (wl_display_get_error(display) != 0) {
-        *result = INPUT_DIERR_NOTINITIALIZED;
+        *failure = emulated::OpenFailure::NoDisplay;
         return nullptr;
     }
     auto *created = new (std::nothrow) CConnection(display, sink);
     if (created == nullptr) {
-        *result = E_OUTOFMEMORY;
+        *failure = emulated::OpenFailure::OutOfMemory;
         return nullptr;
     }
     if (!created->SetUp()) {
         delete created;
-        *result = INPUT_DIERR_NOTINITIALIZED;
+        *failure = emulated::OpenFailure::NoDisplay;
         return nullptr;
     }
-    *result = S_OK;
     return created;
 }
 
@@ -395,8 +395,8 @@ void CConnection::PointerMoved(wl_fixed_t x, wl_fixed_t y) {
 
 namespace frameinput::platform::emulated {
 
-CWindowSystem *OpenWindowSystem(HINSTANCE instance, CEventSink &sink, HRESULT *result) {
-    return wayland::CConnection::Open(static_cast<wl_display *>(instance), sink, result);
+CWindowSystem *OpenWindowSystem(HINSTANCE instance, CEventSink &sink, OpenFailure *failure) {
+    return wayland::CConnection::Open(static_cast<wl_display *>(instance), sink, failure);
 }
 
 } // namespace frameinput::platform::emulated

@@ -32,7 +32,7 @@ class CConnection final : public emulated::CWindowSystem {
 public:
     // A reader on `display`, the host's connection, set up with round trips on the private queue
     // only; or null and DirectInput's reason.
-    static CConnection *Open(wl_display *display, CEventSink &sink, HRESULT *result);
+    static CConnection *Open(wl_display *display, CEventSink &sink, emulated::OpenFailure *failure);
     ~CConnection() override;
 
     bool Broken() override;
@@ -40,11 +40,11 @@ public:
     bool IsWindowHandle(WindowHandle window) override;
     bool WindowExists(WindowHandle window) override;
     bool HasFocus(WindowHandle window) override;
-    HRESULT SupportsLevel(DeviceIdentifier kind, uint32_t flags) override;
+    bool SupportsLevel(DeviceIdentifier kind, uint32_t flags) override;
     void SelectInput(bool keyboard, bool mouse) override;
     void WatchWindow(WindowHandle window, bool watch) override;
     uint32_t Seed(DeviceIdentifier kind, CStateSeed &seed) override;
-    HRESULT Grab(DeviceIdentifier kind, WindowHandle window) override;
+    bool Grab(DeviceIdentifier kind, WindowHandle window) override;
     void Ungrab(DeviceIdentifier kind) override;
     void Synchronize() override;
 

@@ -33,9 +33,8 @@ bool CConnection::HasFocus(WindowHandle window) {
 
 // Background levels are accepted and deliver input only while a surface of the host has focus:
 // Wayland sends a client nothing else. Without pointer constraints there is no exclusive mouse.
-HRESULT CConnection::SupportsLevel(DeviceIdentifier kind, uint32_t flags) {
-    return IsExclusiveMouse(kind, flags) && m_constraints == nullptr ? INPUT_DIERR_UNSUPPORTED
-                                                                     : S_OK;
+bool CConnection::SupportsLevel(DeviceIdentifier kind, uint32_t flags) {
+    return !IsExclusiveMouse(kind, flags) || m_constraints != nullptr;
 }
 
 // The library's objects always listen, whatever is acquired.
@@ -65,18 +64,18 @@ uint32_t CConnection::Seed(DeviceIdentifier kind, CStateSeed &seed) {
 
 // The keyboard needs no grab: the compositor already sends keys only to the focused surface,
 // which is what an exclusive foreground keyboard is acquired for.
-HRESULT CConnection::Grab(DeviceIdentifier kind, WindowHandle window) {
+bool CConnection::Grab(DeviceIdentifier kind, WindowHandle window) {
     if (kind == DeviceIdentifier::SysKeyboard) {
-        return S_OK;
+        return true;
     }
     if (m_grabSurface == Surface(window)) {
-        return S_OK;
+        return true;
     }
     Unlock();
     m_grabSurface = Surface(window);
     Lock();
     SendRequests();
-    return S_OK;
+    return true;
 }
 
 void CConnection::Ungrab(DeviceIdentifier kind) {

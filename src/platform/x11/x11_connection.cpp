@@ -73,13 +73,13 @@ void ReportMotion(CEventSink &sink, const xcb_input_raw_motion_event_t &event) {
 
 } // namespace
 
-CConnection *CConnection::Open(CEventSink &sink, HRESULT *result) {
+CConnection *CConnection::Open(CEventSink &sink, emulated::OpenFailure *failure) {
     CPipeSignalGuard guard;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        *result = INPUT_DIERR_NOTINITIALIZED;
+        *failure = emulated::OpenFailure::NoDisplay;
         return nullptr;
     }
     const xcb_query_extension_reply_t *extension =
@@ -96,7 +96,7 @@ CConnection *CConnection::Open(CEventSink &sink, HRESULT *result) {
     std::free(version);
     if (!usable) {
         xcb_disconnect(connection);
-        *result = INPUT_DIERR_UNSUPPORTED;
+        *failure = emulated::OpenFailure::NotSupported;
         return nullptr;
     }
 
@@ -106,13 +106,13 @@ CConnection *CConnection::Open(CEventSink &sink, HRESULT *result) {
     }
     if (screens.rem == 0) {
         xcb_disconnect(connection);
-        *result = INPUT_DIERR_NOTINITIALIZED;
+        *failure = emulated::OpenFailure::NoDisplay;
         return nullptr;
     }
     auto *created = new (std::nothrow) CConnection(sink);
     if (created == nullptr) {
         xcb_disconnect(connection);
-        *result = E_OUTOFMEMORY;
+        *failure = emulated::OpenFailure::OutOfMemory;
         return nullptr;
     }
     created->m_connection = connection;
@@ -123,7 +123,6 @@ CConnection *CConnection::Open(CEventSink &sink, HRESULT *result) {
     // 2 is the server's first master pointer, the client pointer of every client until set.
     created->m_pointer = pointer != nullptr && pointer->set ? pointer->deviceid : 2;
     std::free(pointer);
-    *result = S_OK;
     return created;
 }
 
@@ -277,8 +276,8 @@ CPipeSignalGuard::~CPipeSignalGuard() {
 
 namespace frameinput::platform::emulated {
 
-CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, HRESULT *result) {
-    return x11::CConnection::Open(sink, result);
+CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, OpenFailure *failure) {
+    return x11::CConnection::Open(sink, failure);
 }
 
 } // namespace frameinput::platform::emulated

@@ -23,8 +23,8 @@ using emulated::WindowHandle;
 class CConnection final : public emulated::CWindowSystem {
 public:
     // A new connection to the display that DISPLAY names, with XInput 2.1 or later, or null and
-    // DirectInput's reason.
-    static CConnection *Open(CEventSink &sink, HRESULT *result);
+    // why not.
+    static CConnection *Open(CEventSink &sink, emulated::OpenFailure *failure);
     ~CConnection() override;
 
     bool Broken() override;
@@ -35,7 +35,7 @@ public:
     void SelectInput(bool keyboard, bool mouse) override;
     void WatchWindow(WindowHandle window, bool watch) override;
     uint32_t Seed(DeviceIdentifier kind, CStateSeed &seed) override;
-    HRESULT Grab(DeviceIdentifier kind, WindowHandle window) override;
+    bool Grab(DeviceIdentifier kind, WindowHandle window) override;
     void Ungrab(DeviceIdentifier kind) override;
     void Synchronize() override;
 

@@ -27,11 +27,10 @@ bool IsWithin(xcb_connection_t *connection, xcb_window_t window, xcb_window_t an
     return false;
 }
 
-HRESULT GrabResult(const uint8_t *status) {
-    // AlreadyGrabbed and Frozen: another client holds the device; NotViewable: the window
-    // cannot take it now.
-    return status != nullptr && *status == XCB_GRAB_STATUS_SUCCESS ? S_OK
-                                                                   : INPUT_DIERR_OTHERAPPHASPRIO;
+// AlreadyGrabbed and Frozen: another client holds the device; NotViewable: the window cannot
+// take it now.
+bool Granted(const uint8_t *status) {
+    return status != nullptr && *status == XCB_GRAB_STATUS_SUCCESS;
 }
 
 } // namespace
@@ -123,7 +122,7 @@ uint32_t CConnection::SeedMouse(CStateSeed &seed) {
     return cookie.sequence;
 }
 
-HRESULT CConnection::Grab(DeviceIdentifier kind, WindowHandle handle) {
+bool CConnection::Grab(DeviceIdentifier kind, WindowHandle handle) {
     CPipeSignalGuard guard;
     const auto window = static_cast<xcb_window_t>(handle);
     if (kind == DeviceIdentifier::SysKeyboard) {
@@ -132,9 +131,9 @@ HRESULT CConnection::Grab(DeviceIdentifier kind, WindowHandle handle) {
                                     xcb_grab_keyboard(m_connection, 0, window, XCB_CURRENT_TIME,
                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                                     nullptr);
-        const HRESULT result = GrabResult(reply != nullptr ? &reply->status : nullptr);
+        const bool granted = Granted(reply != nullptr ? &reply->status : nullptr);
         std::free(reply);
-        return result;
+        return granted;
     }
     // Confined to the window, with no cursor: the motion is the host's to show.
     xcb_grab_pointer_reply_t *reply = xcb_grab_pointer_reply(
@@ -142,9 +141,9 @@ HRESULT CConnection::Grab(DeviceIdentifier kind, WindowHandle handle) {
         xcb_grab_pointer(m_connection, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
                          window, InvisibleCursor(), XCB_CURRENT_TIME),
         nullptr);
-    const HRESULT result = GrabResult(reply != nullptr ? &reply->status : nullptr);
+    const bool granted = Granted(reply != nullptr ? &reply->status : nullptr);
     std::free(reply);
-    return result;
+    return granted;
 }
 
 void CConnection::Ungrab(DeviceIdentifier kind) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/real_components.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -54,7 +56,7 @@ protected:
     void SetUp() override {
         std::string reason;
         if (!m_server.Start(&reason)) {
-            GTEST_SKIP() << "no Xvfb to draw on: " << reason;
+            FRAMEINPUT_SKIP_WITHOUT_COMPONENT("no Xvfb to draw on: " << reason);
         }
         ::setenv("DISPLAY", m_server.Display().c_str(), 1);
         std::string error;

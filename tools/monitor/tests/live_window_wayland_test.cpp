@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/real_components.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -126,12 +128,12 @@ protected:
     void SetUp() override {
         const bool withFont = GetParam().fontPath == nullptr;
         if (withFont && !m_font.Load(monitor::kFixedFontPath, m_fontError)) {
-            GTEST_SKIP() << "needs the fixed font of " << monitor::kFixedFontPackage << ": "
-                         << m_fontError;
+            FRAMEINPUT_SKIP_WITHOUT_COMPONENT("needs the fixed font of "
+                                              << monitor::kFixedFontPackage << ": " << m_fontError);
         }
         std::string reason;
         if (!m_sway.Start(&reason)) {
-            GTEST_SKIP() << "needs headless sway for the window: " << reason;
+            FRAMEINPUT_SKIP_WITHOUT_COMPONENT("needs headless sway for the window: " << reason);
         }
         ::setenv("WAYLAND_DISPLAY", m_sway.Socket().c_str(), 1);
         if (withFont) {
