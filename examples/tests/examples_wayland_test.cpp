@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "host_process.h"
+#include "support/real_components.h"
 #include "sway_compositor.h"
 #include "wayland_clients.h"
 
@@ -43,7 +44,8 @@ protected:
     void SetUp() override {
         std::string reason;
         if (!m_sway.Start(&reason)) {
-            GTEST_SKIP() << "needs headless sway for end-to-end input: " << reason;
+            FRAMEINPUT_SKIP_WITHOUT_COMPONENT(
+                "needs headless sway for end-to-end input: " << reason);
         }
         ASSERT_TRUE(m_injector.Open(m_sway.Socket(), &reason)) << reason;
         m_injector.MoveTo(kPointerX, kPointerY);
