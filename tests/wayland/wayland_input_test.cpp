@@ -1,11 +1,7 @@
 // Keys, motion, wheel and buttons through the public interface, injected on a real compositor.
 #include <linux/input-event-codes.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <ostream>
-#include <thread>
 
 #include "wayland_fixture.h"
 
@@ -53,11 +49,11 @@ TEST_F(CWaylandTest, KeyTappedBetweenUpdatesShowsDownThenUp) {
 }
 
 TEST_F(CWaylandTest, KeyHeldBeforeTheKeyboardExistedReadsDown) {
-    ReleaseDevices();
+    ReleaseDevices(true);
     m_injector.PressKey(KEY_LEFTSHIFT);
     Sync();
     // The library's wl_keyboard learns of the key only from its enter event.
-    CreateDevices();
+    CreateDevices(m_host.Instance());
     ASSERT_EQ(AcquireKeyboard(), S_OK);
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{0x2A});
     m_injector.ReleaseKey(KEY_LEFTSHIFT);
@@ -222,28 +218,18 @@ TEST_F(CWaylandTest, UpdatesMakeNoRoundTrip) {
     m_injector.PressKey(KEY_G);
     m_injector.MoveBy(4, 0);
     Sync();
-    // With the compositor stopped, an update that waited for an answer would never return; the
-    // watchdog lets it go on after a while so that such an update fails rather than hangs.
+    KeyStates keys;
+    MouseRead mouse;
+    KeyStates again;
     m_sway.Pause();
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    bool timedOut = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        timedOut = !done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; });
-        m_sway.Resume();
-    });
-    const KeyStates keys = ReadKeys();
-    const MouseRead mouse = ReadMouse();
-    const KeyStates again = ReadKeys();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-    }
-    done.notify_one();
-    watchdog.join();
-    EXPECT_FALSE(timedOut) << "an update waited for the compositor";
+    const bool finished = FinishWithoutTheServer(
+        [&] {
+            keys = ReadKeys();
+            mouse = ReadMouse();
+            again = ReadKeys();
+        },
+        [&] { m_sway.Resume(); });
+    EXPECT_TRUE(finished) << "an update waited for the compositor";
     EXPECT_EQ(DownKeys(keys), std::vector<int>{0x22});
     EXPECT_EQ(mouse.deltas, (Deltas{4, 0, 0}));
     EXPECT_EQ(DownKeys(again), std::vector<int>{0x22});

@@ -1,11 +1,7 @@
 // Keys and mouse input through the public interface, injected on a real X server.
 #include <linux/input-event-codes.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <ostream>
-#include <thread>
 
 #include "x11_fixture.h"
 
@@ -87,28 +83,18 @@ TEST_F(X11Test, UpdatesMakeNoRoundTrip) {
     m_client->PressKey(KEY_G);
     m_client->MoveBy(4, 0);
     m_client->Sync();
-    // With the server stopped, an update that waited for an answer would never return; the
-    // watchdog lets the server go on after a while so that such an update fails rather than hangs.
+    KeyStates keys;
+    MouseRead mouse;
+    KeyStates again;
     m_server.Pause();
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    bool timedOut = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        timedOut = !done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; });
-        m_server.Resume();
-    });
-    const KeyStates keys = ReadKeys();
-    const MouseRead mouse = ReadMouse();
-    const KeyStates again = ReadKeys();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-    }
-    done.notify_one();
-    watchdog.join();
-    EXPECT_FALSE(timedOut) << "an update waited for the server";
+    const bool finished = FinishWithoutTheServer(
+        [&] {
+            keys = ReadKeys();
+            mouse = ReadMouse();
+            again = ReadKeys();
+        },
+        [&] { m_server.Resume(); });
+    EXPECT_TRUE(finished) << "an update waited for the server";
     EXPECT_EQ(DownKeys(keys), std::vector<int>{0x22});
     EXPECT_EQ(mouse.deltas, (std::array<int32_t, 3>{4, 0, 0}));
     EXPECT_EQ(DownKeys(again), std::vector<int>{0x22});
