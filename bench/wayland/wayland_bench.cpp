@@ -22,13 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include <wayland-client.h>
 
 #include "allocation_counter.h"
 #include "relative-pointer-unstable-v1-client.h"
+#include "side_by_side.h"
 #include "sway_compositor.h"
 #include "wayland_clients.h"
 
@@ -46,9 +46,9 @@ CSwayCompositor g_sway;
 CHostWindow g_host;
 CInjector g_injector;
 
-std::map<int, double> g_libraryCost;
-std::map<int, double> g_sdlCost;
-std::map<int, double> g_floorCost;
+bench_support::Costs g_libraryCost;
+bench_support::Costs g_sdlCost;
+bench_support::Costs g_floorCost;
 
 // Puts the host in front with the pointer over its tile (left of any second window).
 bool FocusHost() {
@@ -377,35 +377,16 @@ private:
 CLibrarySide g_library;
 CSdlSide g_sdl;
 CFloorSide g_floor;
-enum class Side { Closed, Library, Sdl, Floor } g_open = Side::Closed;
+using bench_support::Side;
+Side g_open = Side::Closed;
 
 bool OpenSide(Side side) {
-    if (g_open == side) {
-        return true;
-    }
-    if (g_open == Side::Library) {
-        g_library.Close();
-    } else if (g_open == Side::Sdl) {
-        g_sdl.Close();
-    } else if (g_open == Side::Floor) {
-        g_floor.Close();
-    }
-    g_open = side;
-    switch (side) {
-    case Side::Library:
-        return g_library.Open();
-    case Side::Sdl:
-        return g_sdl.Open();
-    case Side::Floor:
-        return g_floor.Open();
-    default:
-        return true;
-    }
+    return bench_support::OpenAlone(side, g_open, g_library, g_sdl, g_floor);
 }
 
 template <class Target>
 void MeasureUpdate(benchmark::State &state, Side side, Target &target,
-                   std::map<int, double> &costs) {
+                   bench_support::Costs &costs) {
     if (!OpenSide(side)) {
         state.SkipWithError("could not open this side on the compositor");
         return;
@@ -460,24 +441,6 @@ BENCHMARK(FloorDrain)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 BENCHMARK(FrameinputUpdate)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 BENCHMARK(Sdl2Update)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 
-void PrintRatios() {
-    std::printf("\n%8s %14s %10s %10s %10s %10s\n", "events", "frameinput us", "floor us",
-                "SDL2 us", "/floor", "/SDL2");
-    for (const auto &[events, library] : g_libraryCost) {
-        const auto floor = g_floorCost.find(events);
-        if (floor == g_floorCost.end()) {
-            continue;
-        }
-        const auto sdl = g_sdlCost.find(events);
-        const bool haveSdl = sdl != g_sdlCost.end();
-        std::printf("%8d %14.2f %10.2f %10s %10.2f %10s\n", events, library * 1e6,
-                    floor->second * 1e6,
-                    haveSdl ? std::to_string(sdl->second * 1e6).substr(0, 8).c_str() : "-",
-                    library / floor->second,
-                    haveSdl ? std::to_string(library / sdl->second).substr(0, 5).c_str() : "-");
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -494,7 +457,7 @@ int main(int argc, char **argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     OpenSide(Side::Closed);
-    PrintRatios();
+    bench_support::PrintRatios(g_libraryCost, g_floorCost, g_sdlCost);
     benchmark::Shutdown();
     return 0;
 }

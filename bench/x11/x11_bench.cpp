@@ -17,11 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include <xcb/xinput.h>
 
+#include "side_by_side.h"
 #include "x_server.h"
 
 namespace {
@@ -37,9 +37,9 @@ std::unique_ptr<XClient> g_client;
 xcb_window_t g_hostWindow = XCB_NONE;
 
 // The mean seconds per update of each side's latest run, by event count.
-std::map<int, double> g_libraryCost;
-std::map<int, double> g_sdlCost;
-std::map<int, double> g_floorCost;
+bench_support::Costs g_libraryCost;
+bench_support::Costs g_sdlCost;
+bench_support::Costs g_floorCost;
 
 class CFloorSide {
 public:
@@ -206,35 +206,16 @@ private:
 CLibrarySide g_library;
 CSdlSide g_sdl;
 CFloorSide g_floor;
-enum class Side { Closed, Library, Sdl, Floor } g_open = Side::Closed;
+using bench_support::Side;
+Side g_open = Side::Closed;
 
 bool OpenSide(Side side) {
-    if (g_open == side) {
-        return true;
-    }
-    if (g_open == Side::Library) {
-        g_library.Close();
-    } else if (g_open == Side::Sdl) {
-        g_sdl.Close();
-    } else if (g_open == Side::Floor) {
-        g_floor.Close();
-    }
-    g_open = side;
-    switch (side) {
-    case Side::Library:
-        return g_library.Open();
-    case Side::Sdl:
-        return g_sdl.Open();
-    case Side::Floor:
-        return g_floor.Open();
-    default:
-        return true;
-    }
+    return bench_support::OpenAlone(side, g_open, g_library, g_sdl, g_floor);
 }
 
 template <class Target>
 void MeasureUpdate(benchmark::State &state, Side side, Target &target,
-                   std::map<int, double> &costs) {
+                   bench_support::Costs &costs) {
     if (!OpenSide(side)) {
         state.SkipWithError("could not open this side on the X server");
         return;
@@ -278,21 +259,6 @@ BENCHMARK(FloorDrain)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 BENCHMARK(FrameinputUpdate)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 BENCHMARK(Sdl2Update)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 
-void PrintRatios() {
-    std::printf("\n%8s %14s %10s %10s %10s %10s\n", "events", "frameinput us", "floor us",
-                "SDL2 us", "/floor", "/SDL2");
-    for (const auto &[events, library] : g_libraryCost) {
-        const auto sdl = g_sdlCost.find(events);
-        const auto floor = g_floorCost.find(events);
-        if (sdl == g_sdlCost.end() || floor == g_floorCost.end()) {
-            continue;
-        }
-        std::printf("%8d %14.2f %10.2f %10.2f %10.2f %10.2f\n", events, library * 1e6,
-                    floor->second * 1e6, sdl->second * 1e6, library / floor->second,
-                    library / sdl->second);
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -311,7 +277,7 @@ int main(int argc, char **argv) {
     g_hostWindow = g_client->CreateWindow();
     benchmark::RunSpecifiedBenchmarks();
     OpenSide(Side::Closed);
-    PrintRatios();
+    bench_support::PrintRatios(g_libraryCost, g_floorCost, g_sdlCost);
     benchmark::Shutdown();
     g_client.reset();
     return 0;
