@@ -1,24 +1,13 @@
 # Configures the project as newcomers do, each in a fresh folder: without GoogleTest and Google
 # Benchmark, insisting on a part that cannot be built, asking for static libraries, and a
 # cross build for Windows with nothing but its toolchain file.
+include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
+
 # configure(<name> <0 works, 1 refused> <regex the output must match> [ARGS...])
 function(configure name expected pattern)
   file(REMOVE_RECURSE ${WORK}/${name})
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/${name} -G ${GENERATOR}
-                          ${ARGN}
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  # CMake wraps its messages: compare them as one line.
-  string(REGEX REPLACE "[ \n]+" " " text "${out}${err}")
-  set(refused 0)
-  if(NOT status EQUAL 0)
-    set(refused 1)
-  endif()
-  if(NOT refused EQUAL expected OR NOT text MATCHES "${pattern}")
-    message(SEND_ERROR "${name}: configure gave ${status}, wanted ${expected}, output to "
-                       "match '${pattern}':\n${text}")
-  else()
-    message(STATUS "${name}: ok")
-  endif()
+  expect(${name} ${expected} "${pattern}"
+         ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/${name} -G ${GENERATOR} ${ARGN})
   file(REMOVE_RECURSE ${WORK}/${name})
 endfunction()
 

@@ -14,20 +14,9 @@ run(${CMAKE_COMMAND} --build ${WORK}/consumer)
 run(${WORK}/consumer/consumer_host)
 message(STATUS "find_package host: ${output}")
 
-find_program(PKG_CONFIG pkg-config REQUIRED)
-find_program(CC NAMES cc gcc REQUIRED)
 file(GLOB_RECURSE pc_files ${prefix}/*/frameinput-scripted.pc)
 list(GET pc_files 0 pc_file)
-get_filename_component(pc_dir ${pc_file} DIRECTORY)
-set(ENV{PKG_CONFIG_PATH} ${pc_dir})
-run(${PKG_CONFIG} --cflags --libs frameinput-scripted)
-string(STRIP "${output}" flags)
-separate_arguments(flags UNIX_COMMAND "${flags}")
-run(${CC} -std=c99 -Wall -Wextra -Werror ${SOURCE}/tests/consumer/host.c ${flags}
-    -o ${WORK}/c_host)
-get_filename_component(lib_dir ${pc_dir} DIRECTORY)
-set(ENV{LD_LIBRARY_PATH} ${lib_dir})
-run(${WORK}/c_host)
+run_pkg_config_host(${pc_file} ${WORK})
 message(STATUS "pkg-config host: ${output}")
 
 run(${CMAKE_COMMAND} -S ${SOURCE}/tests/consumer -B ${WORK}/subdirectory -G ${GENERATOR}

@@ -25,22 +25,9 @@ endif()
 # lookup(<name> <package dir> <0 works, 1 refused> <regex the output must match> [ARGS...])
 # The host's list arguments are separated by '|', which survives being passed along.
 function(lookup name dir expected pattern)
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/package_host
-                          -B ${WORK}/${name} -G ${GENERATOR} ${toolchain}
-                          -Dframeinput_DIR=${dir} ${ARGN}
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  # CMake wraps its messages: compare them as one line.
-  string(REGEX REPLACE "[ \n]+" " " text "${out}${err}")
-  set(refused 0)
-  if(NOT status EQUAL 0)
-    set(refused 1)
-  endif()
-  if(NOT refused EQUAL expected OR NOT text MATCHES "${pattern}")
-    message(SEND_ERROR "${name}: configure gave ${status}, wanted "
-                       "${expected}, output to match '${pattern}':\n${text}")
-  else()
-    message(STATUS "${name}: ok")
-  endif()
+  expect(${name} ${expected} "${pattern}"
+         ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/package_host -B ${WORK}/${name}
+         -G ${GENERATOR} ${toolchain} -Dframeinput_DIR=${dir} ${ARGN})
 endfunction()
 
 lookup(scripted ${package} 0 "found scripted: TRUE.*found package: 1"
