@@ -65,8 +65,6 @@ public:
     void GlobalAdded(wl_registry *registry, uint32_t name, const char *interface, uint32_t version);
     void CapabilitiesChanged(uint32_t capabilities);
 
-    uint32_t SeatVersion() const { return m_seatVersion; }
-
 private:
     CConnection(wl_display *display, CEventSink &sink) : m_display(display), m_sink(sink) {}
 
