@@ -2,7 +2,8 @@
 # an empty folder), for every registered backend built on pkg-config modules of this platform:
 # at its default and at AUTO configure must go on without it and name the packages that would
 # build it; at ON it must stop naming them and the option that leaves it out; a value the option
-# does not take is refused. Last, the defaults must build what is left.
+# does not take is refused. A backend of another platform is refused at ON. Last, the defaults
+# must build what is left.
 #   cmake -DSOURCE=dir -DWORK=dir -DGENERATOR=g -DREGISTRY=<build>/frameinput-backends.cmake
 #         -P tests/check_native_options.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
@@ -35,12 +36,18 @@ endfunction()
 set(checked)
 foreach(backend IN LISTS FRAMEINPUT_BACKENDS)
   set(option ${FRAMEINPUT_BACKEND_${backend}_OPTION})
-  if(NOT FRAMEINPUT_BACKEND_${backend}_MODULES OR NOT option
-     OR FRAMEINPUT_BACKEND_${backend}_STATE STREQUAL "unsupported")
+  set(title "${FRAMEINPUT_BACKEND_${backend}_TITLE}")
+  if(option AND FRAMEINPUT_BACKEND_${backend}_STATE STREQUAL "unsupported")
+    configure(${backend}_other_platform 1
+              "${option}=ON, but ${title} builds for ${FRAMEINPUT_BACKEND_${backend}_PLATFORM} only.*-D${option}=OFF"
+              -D${option}=ON)
+    file(REMOVE_RECURSE ${WORK}/${backend}_other_platform)
+    continue()
+  endif()
+  if(NOT FRAMEINPUT_BACKEND_${backend}_MODULES OR NOT option)
     continue()
   endif()
   list(APPEND checked ${backend})
-  set(title "${FRAMEINPUT_BACKEND_${backend}_TITLE}")
   # Every package it is built on, in the order registered.
   string(REPLACE ";" " " packages "${FRAMEINPUT_BACKEND_${backend}_PACKAGES}")
   string(REPLACE "+" "\\+" packages "${packages}")
