@@ -67,6 +67,48 @@ function(frameinput_request option variable)
   endif()
 endfunction()
 
+# frameinput_backend_probe(<modules> <packages> <lacking> <missing>): sets <lacking> to the
+# modules pkg-config does not find (all of them without pkg-config) and <missing> to the packages
+# they come from, each once, pkg-config's own first where it is missing too. Each module is looked
+# for on its own, so that only the packages that are missing are named.
+function(frameinput_backend_probe modules packages lacking_variable missing_variable)
+  find_package(PkgConfig QUIET)
+  set(lacking)
+  set(missing)
+  if(NOT PkgConfig_FOUND)
+    set(missing pkg-config)
+  endif()
+  foreach(pair IN ZIP_LISTS modules packages)
+    set(found FALSE)
+    if(PkgConfig_FOUND)
+      pkg_check_modules(frameinput_probe_${pair_0} QUIET ${pair_0})
+      set(found ${frameinput_probe_${pair_0}_FOUND})
+    endif()
+    if(NOT found)
+      list(APPEND lacking ${pair_0})
+      list(APPEND missing ${pair_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES missing)
+  set(${lacking_variable} "${lacking}" PARENT_SCOPE)
+  set(${missing_variable} "${missing}" PARENT_SCOPE)
+endfunction()
+
+# frameinput_backend_alone(<name> <component> <option>): stops configure when a library already
+# to be built is the same component: both would be its target in the package.
+function(frameinput_backend_alone name component option)
+  get_property(built GLOBAL PROPERTY FRAMEINPUT_BACKENDS_BUILT)
+  foreach(other IN LISTS built)
+    frameinput_backend_get(${other} COMPONENT other_component)
+    if(other_component STREQUAL component)
+      frameinput_backend_get(${other} OPTION other_option)
+      message(FATAL_ERROR "frameinput: ${other} and ${name} are both the package's "
+                          "'${component}' component; configure with -D${option}=OFF or "
+                          "-D${other_option}=OFF")
+    endif()
+  endforeach()
+endfunction()
+
 function(frameinput_backend name)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
     "TARGET;EXPORT_NAME;COMPONENT;PKG_CONFIG;DESCRIPTION;TITLE;OPTION;PLATFORM;DIRECTORY;LABEL"
@@ -114,33 +156,12 @@ function(frameinput_backend name)
                           "-D${arg_OPTION}=OFF")
     endif()
   elseif(arg_MODULES)
-    find_package(PkgConfig QUIET)
-    set(lacking)
-    # Each module on its own, so that the message names only the packages that are missing.
-    foreach(pair IN ZIP_LISTS arg_MODULES module_packages)
-      set(module ${pair_0})
-      set(found FALSE)
-      if(PkgConfig_FOUND)
-        pkg_check_modules(frameinput_probe_${module} QUIET ${module})
-        set(found ${frameinput_probe_${module}_FOUND})
-      endif()
-      if(NOT found)
-        list(APPEND lacking ${module})
-        list(APPEND missing ${pair_1})
-      endif()
-    endforeach()
-    if(NOT PkgConfig_FOUND)
-      list(PREPEND missing pkg-config)
-    endif()
-    list(REMOVE_DUPLICATES missing)
+    frameinput_backend_probe("${arg_MODULES}" "${module_packages}" lacking missing)
     if(missing)
       set(state missing)
       string(REPLACE ";" ", " lacking "${lacking}")
       string(REPLACE ";" " " packages "${missing}")
       set(why "it needs ${lacking} (Debian: ${packages})")
-      if(NOT PkgConfig_FOUND)
-        set(why "it needs pkg-config to find ${lacking} (Debian: ${packages})")
-      endif()
       if(request STREQUAL "ON")
         message(FATAL_ERROR "frameinput: ${arg_OPTION}=ON, but ${arg_TITLE} cannot be built: "
                             "${why}; install them, or configure with -D${arg_OPTION}=OFF to "
@@ -148,22 +169,13 @@ function(frameinput_backend name)
       endif()
       message(STATUS "frameinput: ${arg_TITLE} not built: ${why}")
     else()
+      find_package(PkgConfig QUIET)
       pkg_check_modules(frameinput_${name}_modules QUIET IMPORTED_TARGET ${arg_MODULES})
     endif()
   endif()
 
-  # Two libraries of one component would both be frameinput::<export name> in the package.
   if(state STREQUAL "built")
-    get_property(built GLOBAL PROPERTY FRAMEINPUT_BACKENDS_BUILT)
-    foreach(other IN LISTS built)
-      frameinput_backend_get(${other} COMPONENT other_component)
-      if(other_component STREQUAL arg_COMPONENT)
-        frameinput_backend_get(${other} OPTION other_option)
-        message(FATAL_ERROR "frameinput: ${other} and ${name} are both the package's "
-                            "'${arg_COMPONENT}' component; configure with -D${arg_OPTION}=OFF "
-                            "or -D${other_option}=OFF")
-      endif()
-    endforeach()
+    frameinput_backend_alone(${name} ${arg_COMPONENT} "${arg_OPTION}")
   endif()
 
   set_property(GLOBAL APPEND PROPERTY FRAMEINPUT_BACKENDS ${name})
