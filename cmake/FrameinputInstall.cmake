@@ -3,26 +3,42 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# Each library is a component of the package: the native one is "frameinput".
-set(FRAMEINPUT_COMPONENT_frameinput_x11 frameinput)
-set(FRAMEINPUT_COMPONENT_frameinput_win32 frameinput)
-set(FRAMEINPUT_COMPONENT_frameinput_wayland wayland)
-set(FRAMEINPUT_COMPONENT_frameinput_scripted scripted)
-set(FRAMEINPUT_PC_frameinput_x11 frameinput)
-set(FRAMEINPUT_PC_frameinput_win32 frameinput)
-set(FRAMEINPUT_PC_frameinput_wayland frameinput-wayland)
-set(FRAMEINPUT_PC_frameinput_scripted frameinput-scripted)
-set(FRAMEINPUT_PC_DESCRIPTION_frameinput "${PROJECT_DESCRIPTION}")
-set(FRAMEINPUT_PC_DESCRIPTION_wayland "frameinput on the host's Wayland display")
-set(FRAMEINPUT_PC_DESCRIPTION_scripted
-    "frameinput on the scripted platform, for deterministic input tests")
-
-# Where the native library would have come from, for the package to say when it has none.
-if(WIN32)
-  set(FRAMEINPUT_NATIVE_OPTION FRAMEINPUT_WIN32)
-else()
-  set(FRAMEINPUT_NATIVE_OPTION FRAMEINPUT_X11)
-endif()
+# Each library is a component of the package, as the backend registry says
+# (cmake/FrameinputBackends.cmake). The package's file names every component registered, so that
+# it can tell a component this build left out from one that does not exist.
+get_property(frameinput_registered GLOBAL PROPERTY FRAMEINPUT_BACKENDS)
+set(FRAMEINPUT_PACKAGE_COMPONENTS)
+foreach(backend IN LISTS frameinput_registered)
+  frameinput_backend_get(${backend} COMPONENT component)
+  frameinput_backend_get(${backend} EXPORT_NAME name)
+  frameinput_backend_get(${backend} TITLE title)
+  frameinput_backend_get(${backend} OPTION option)
+  frameinput_backend_get(${backend} PLATFORM platform)
+  if(NOT component IN_LIST FRAMEINPUT_PACKAGE_COMPONENTS)
+    list(APPEND FRAMEINPUT_PACKAGE_COMPONENTS ${component})
+    set(frameinput_component_${component}_target frameinput::${name})
+    set(frameinput_component_${component}_titles)
+    set(frameinput_component_${component}_option)
+  endif()
+  list(APPEND frameinput_component_${component}_titles "${title}")
+  # The option that would have built it here, for the package to name when it lacks the component.
+  if(option AND (NOT platform OR platform STREQUAL CMAKE_SYSTEM_NAME))
+    set(frameinput_component_${component}_option ${option})
+  endif()
+endforeach()
+set(FRAMEINPUT_PACKAGE_COMPONENT_LIST)
+set(FRAMEINPUT_PACKAGE_COMPONENT_FIELDS)
+foreach(component IN LISTS FRAMEINPUT_PACKAGE_COMPONENTS)
+  list(JOIN frameinput_component_${component}_titles ", " titles)
+  string(APPEND FRAMEINPUT_PACKAGE_COMPONENT_LIST
+         "#   ${component}: ${frameinput_component_${component}_target} (${titles})\n")
+  string(APPEND FRAMEINPUT_PACKAGE_COMPONENT_FIELDS
+         "set(_frameinput_target_${component} ${frameinput_component_${component}_target})\n"
+         "set(_frameinput_option_${component} \"${frameinput_component_${component}_option}\")\n")
+endforeach()
+string(STRIP "${FRAMEINPUT_PACKAGE_COMPONENT_LIST}" FRAMEINPUT_PACKAGE_COMPONENT_LIST)
+string(REPLACE ";" " " FRAMEINPUT_PACKAGE_COMPONENTS "${FRAMEINPUT_PACKAGE_COMPONENTS}")
+string(STRIP "${FRAMEINPUT_PACKAGE_COMPONENT_FIELDS}" FRAMEINPUT_PACKAGE_COMPONENT_FIELDS)
 
 set(FRAMEINPUT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/frameinput)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/frameinput
@@ -31,8 +47,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/frameinput
 # pkg-config files find the prefix from where they lie, so an installed tree can be moved.
 file(RELATIVE_PATH FRAMEINPUT_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 
-foreach(target IN LISTS FRAMEINPUT_LIBRARY_TARGETS)
-  set(component ${FRAMEINPUT_COMPONENT_${target}})
+get_property(frameinput_built GLOBAL PROPERTY FRAMEINPUT_BACKENDS_BUILT)
+foreach(backend IN LISTS frameinput_built)
+  frameinput_backend_get(${backend} TARGET target)
+  frameinput_backend_get(${backend} COMPONENT component)
   install(TARGETS ${target} EXPORT frameinput-${component}
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -42,9 +60,9 @@ foreach(target IN LISTS FRAMEINPUT_LIBRARY_TARGETS)
   install(EXPORT frameinput-${component} NAMESPACE frameinput::
           FILE frameinput-${component}-targets.cmake DESTINATION ${FRAMEINPUT_PACKAGE_DIR})
 
-  set(FRAMEINPUT_PC_NAME ${FRAMEINPUT_PC_${target}})
+  frameinput_backend_get(${backend} PKG_CONFIG FRAMEINPUT_PC_NAME)
+  frameinput_backend_get(${backend} DESCRIPTION FRAMEINPUT_PC_DESCRIPTION)
   get_target_property(FRAMEINPUT_PC_LIBRARY ${target} OUTPUT_NAME)
-  set(FRAMEINPUT_PC_DESCRIPTION "${FRAMEINPUT_PC_DESCRIPTION_${component}}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/frameinput.pc.in
                  ${PROJECT_BINARY_DIR}/${FRAMEINPUT_PC_NAME}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${FRAMEINPUT_PC_NAME}.pc

@@ -5,8 +5,7 @@
 # frameinput_part(<part> <what> <found> <missing>): sets FRAMEINPUT_<part>. <found> names a
 # variable that is true when the part can be built; <missing> says what would enable it.
 function(frameinput_part part what found missing)
-  set(request ${FRAMEINPUT_BUILD_${part}})
-  string(TOUPPER "${request}" request)
+  frameinput_request(FRAMEINPUT_BUILD_${part} request)
   if(request STREQUAL "AUTO")
     if(NOT FRAMEINPUT_TOP_LEVEL)
       set(FRAMEINPUT_${part} OFF PARENT_SCOPE)
@@ -16,7 +15,7 @@ function(frameinput_part part what found missing)
       message(STATUS "frameinput: ${what} not built: ${missing}")
       set(FRAMEINPUT_${part} OFF PARENT_SCOPE)
     endif()
-  elseif(request)
+  elseif(request STREQUAL "ON")
     if(NOT ${found})
       message(FATAL_ERROR "frameinput: FRAMEINPUT_BUILD_${part}=ON, but ${what} cannot be "
                           "built: ${missing}; or configure with -DFRAMEINPUT_BUILD_${part}=OFF")
@@ -38,8 +37,8 @@ endif()
 set(frameinput_have_gtest OFF)
 if(CMAKE_CROSSCOMPILING)
   set(FRAMEINPUT_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
-  set(frameinput_gtest_package "the GoogleTest sources (Debian: googletest) in "
-                               "${FRAMEINPUT_GTEST_SOURCE_DIR}")
+  string(CONCAT frameinput_gtest_package "the GoogleTest sources (Debian: googletest) in "
+                "${FRAMEINPUT_GTEST_SOURCE_DIR}")
   if(EXISTS ${FRAMEINPUT_GTEST_SOURCE_DIR}/CMakeLists.txt AND NOT CMAKE_DISABLE_FIND_PACKAGE_GTest)
     set(frameinput_have_gtest ON)
   endif()
@@ -66,9 +65,9 @@ frameinput_part(TESTS "the tests" frameinput_have_gtest "they need ${frameinput_
 set(frameinput_have_benchmark OFF)
 set(frameinput_benchmark_package "they need Google Benchmark (Debian: libbenchmark-dev)")
 if(CMAKE_CROSSCOMPILING)
-  set(frameinput_benchmark_package "Google Benchmark is not packaged for ${CMAKE_SYSTEM_NAME} "
-                                   "${CMAKE_SYSTEM_PROCESSOR} (Debian's libbenchmark-dev is for "
-                                   "the build machine)")
+  string(CONCAT frameinput_benchmark_package "Google Benchmark is not packaged for "
+                "${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR} (Debian's libbenchmark-dev is for "
+                "the build machine)")
 elseif(FRAMEINPUT_BUILD_BENCH AND (FRAMEINPUT_TOP_LEVEL OR NOT FRAMEINPUT_BUILD_BENCH STREQUAL "AUTO"))
   find_package(benchmark QUIET)
   set(frameinput_have_benchmark ${benchmark_FOUND})

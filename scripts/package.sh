@@ -4,8 +4,12 @@
 #   Linux:   dist/frameinput-<version>-linux-x86_64.tar.gz and dist/frameinput_<version>_amd64.deb
 #   Windows: dist/frameinput-<version>-windows-i686.zip and dist/frameinput-<version>-windows-x86_64.zip
 # Usage: scripts/package.sh [linux] [windows]   (both when none is named)
+# Every library of the platform is asked for by name: a release never lacks one for a missing
+# package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/packages.sh
+. scripts/lib/packages.sh
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(linux windows)
@@ -48,21 +52,17 @@ version=$(sed -n 's/^#define FRAMEINPUT_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*
 for target in "${targets[@]}"; do
     case $target in
     linux)
-        scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xinput-dev \
-            dpkg-dev file
-        package build/package-linux -DFRAMEINPUT_BUILD_TOOLS=ON
+        install_packages build x11 wayland packaging
+        package build/package-linux -DFRAMEINPUT_X11=ON -DFRAMEINPUT_WAYLAND=ON \
+            -DFRAMEINPUT_BUILD_TOOLS=ON
         rm -f "$dist"/*.sha256
         check "$dist/frameinput-$version-linux-x86_64.tar.gz"
         check "$dist/frameinput_${version}_amd64.deb"
         ;;
     windows)
-        if ! dpkg --print-foreign-architectures | grep -qx i386; then
-            [ "$(id -u)" -eq 0 ] && dpkg --add-architecture i386 || sudo dpkg --add-architecture i386
-        fi
-        scripts/install-deps.sh cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine \
-            wine64 wine32:i386
+        install_packages build mingw wine
         for arch in i686 x86_64; do
-            package "build/package-win-$arch" -DFRAMEINPUT_BUILD_TOOLS=OFF \
+            package "build/package-win-$arch" -DFRAMEINPUT_WIN32=ON -DFRAMEINPUT_BUILD_TOOLS=OFF \
                 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake"
         done
         rm -f "$dist"/*.sha256

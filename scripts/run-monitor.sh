@@ -8,39 +8,28 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Everything the live monitor needs: the build tools, the xcb and XInput 2 files that the X11
-# library is built on (and the monitor's own window), Wayland's for the Wayland library, and
-# xfonts-base: the "fixed" font that the Wayland window reads its text from (zlib unpacks it).
-scripts/install-deps.sh cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xinput-dev \
-    libwayland-dev wayland-protocols zlib1g-dev xfonts-base ||
+# shellcheck source=lib/packages.sh
+. scripts/lib/packages.sh
+# Everything the live monitor needs: the build tools, the native libraries' packages (xcb and
+# XInput 2 for X11, which the monitor's own window needs too; Wayland's), and the Wayland window's
+# font.
+install_packages build x11 wayland monitor ||
     echo "could not install every package; building with what this machine has"
 
+# Each native library is built where its packages are (AUTO; named, so that an OFF left in the
+# build's cache by an earlier run does not stay). Configure lists the ones it left out, and the
+# packages that would build them, in frameinput-backends.txt.
 build=build/monitor-run
-configure() {
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=OFF \
-        -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_INSTALL=OFF "$@"
-}
-# A native library whose packages are missing stops configure with their names: keep what the
-# configure said, and build without that library.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=OFF \
+    -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_INSTALL=OFF \
+    -DFRAMEINPUT_X11=AUTO -DFRAMEINPUT_WAYLAND=AUTO >/dev/null
 native_missing=
-for without in "" "-DFRAMEINPUT_WAYLAND=OFF" "-DFRAMEINPUT_X11=OFF" \
-    "-DFRAMEINPUT_X11=OFF -DFRAMEINPUT_WAYLAND=OFF"; do
-    # shellcheck disable=SC2086 # one or two options, split on purpose
-    if log=$(configure $without 2>&1); then
-        break
+while read -r name state _ packages; do
+    if [ "$state" = missing ]; then
+        native_missing+="${native_missing:+; }the $name library needs $packages"
     fi
-    said=$(printf '%s\n' "$log" | sed -n '/frameinput:/,/^$/p' | tr -s ' \n' ' ')
-    said=${said#*frameinput: }
-    [ -z "$native_missing" ] && native_missing=${said% }
-    rm -rf "$build"
-done
+done < <(grep -v '^#' "$build/frameinput-backends.txt")
 if [ -n "$native_missing" ]; then
-    missing=()
-    for package in pkg-config libxcb1-dev libxcb-xinput-dev libwayland-dev wayland-protocols; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-            missing+=("$package")
-    done
-    [ ${#missing[@]} -eq 0 ] || native_missing="missing ${missing[*]}: $native_missing"
     echo "a native library cannot be built: $native_missing"
 fi
 cmake --build "$build" --parallel "$(nproc)" --target frameinput-monitor >/dev/null

@@ -13,6 +13,8 @@
 #   suite sanitize bench wayland monitor windows packages summary
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/packages.sh
+. scripts/lib/packages.sh
 
 all_steps="suite sanitize bench wayland monitor windows packages summary"
 steps=${FRAMEINPUT_STEPS:-$all_steps}
@@ -21,7 +23,6 @@ jobs=$(nproc)
 # The end-to-end tests start their X server, compositor and Wine themselves; here each must run:
 # one that cannot have its component fails instead of skipping.
 export FRAMEINPUT_REQUIRE_COMPONENTS=1
-export FRAMEINPUT_E2E_REQUIRED=1
 
 # Every part is asked for by name, so that a missing package stops configure instead of leaving
 # a part out.
@@ -37,13 +38,9 @@ build_and_test() {
 }
 
 step_suite() {
-    # The xcb and Wayland libraries give the suite the native Linux libraries, Xvfb and headless
-    # sway serve their tests, SDL2 and GLFW make the example hosts' windows, python3 reads the
-    # monitor's timeline back.
-    scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
-        libbenchmark-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev xvfb xauth \
-        libwayland-dev wayland-protocols libxkbcommon-dev xkb-data sway libsdl2-dev libglfw3-dev \
-        zlib1g-dev xfonts-base python3 dpkg-dev file
+    # Both native Linux libraries, Xvfb and headless sway for their tests, the example hosts'
+    # window libraries, the monitor's font.
+    install_packages build tests bench x11 wayland xvfb xtest sway examples monitor packaging
     build_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=ON
 }
 

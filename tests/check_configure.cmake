@@ -1,6 +1,7 @@
 # Configures the project as newcomers do, each in a fresh folder: without GoogleTest and Google
-# Benchmark, insisting on a part that cannot be built, asking for static libraries, and a
-# cross build for Windows with nothing but its toolchain file.
+# Benchmark, insisting on a part that cannot be built, asking for static libraries, giving a part
+# a value its option does not take, and a cross build for Windows with nothing but its toolchain
+# file.
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 # configure(<name> <0 works, 1 refused> <regex the output must match> [ARGS...])
@@ -11,20 +12,21 @@ function(configure name expected pattern)
   file(REMOVE_RECURSE ${WORK}/${name})
 endfunction()
 
-set(native -DFRAMEINPUT_X11=${X11} -DFRAMEINPUT_WAYLAND=${WAYLAND})
 set(no_gtest -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
 set(no_benchmark -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 configure(without_test_packages 0
           "the tests not built: they need GoogleTest \\(Debian: libgtest-dev libgmock-dev\\).*the benchmarks not built: they need Google Benchmark \\(Debian: libbenchmark-dev\\)"
-          ${native} ${no_gtest} ${no_benchmark})
+          ${no_gtest} ${no_benchmark})
 configure(tests_on_without_gtest 1
           "FRAMEINPUT_BUILD_TESTS=ON, but the tests cannot be built: they need GoogleTest \\(Debian: libgtest-dev"
-          ${native} ${no_gtest} -DFRAMEINPUT_BUILD_TESTS=ON)
+          ${no_gtest} -DFRAMEINPUT_BUILD_TESTS=ON)
 configure(bench_on_without_benchmark 1
           "FRAMEINPUT_BUILD_BENCH=ON, but the benchmarks cannot be built: .*libbenchmark-dev"
-          ${native} ${no_gtest} ${no_benchmark} -DFRAMEINPUT_BUILD_BENCH=ON)
+          ${no_gtest} ${no_benchmark} -DFRAMEINPUT_BUILD_BENCH=ON)
 configure(static_libraries 1 "frameinput is a shared library by design"
-          ${native} ${no_gtest} ${no_benchmark} -DBUILD_SHARED_LIBS=OFF)
+          ${no_gtest} ${no_benchmark} -DBUILD_SHARED_LIBS=OFF)
+configure(unknown_part_request 1 "FRAMEINPUT_BUILD_TESTS is 'sometimes'; it takes AUTO, ON or OFF"
+          -DFRAMEINPUT_BUILD_TESTS=sometimes)
 
 find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
 if(MINGW_CXX)

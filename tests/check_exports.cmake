@@ -30,6 +30,6 @@ set(scripted CreateInputSystem FiScriptedAdvanceCounter FiScriptedAdvanceSeconds
     FiScriptedReplayLoad FiScriptedReplayLoadFile FiScriptedReplayFree FiScriptedReplayFrameCount
     FiScriptedReplayPosition FiScriptedReplayStep FiScriptedReplayRewind)
 check_exports(${SCRIPTED} "${scripted}")
-foreach(native IN ITEMS ${NATIVE} ${WAYLAND})
+foreach(native IN LISTS NATIVE)
   check_exports(${native} "CreateInputSystem")
 endforeach()

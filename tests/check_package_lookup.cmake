@@ -1,6 +1,19 @@
 # find_package(frameinput) as hosts write it, against the installed package: versions,
 # components, a package without its native library, and programs that would link two libraries.
+cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
+include(${REGISTRY})
+
+# The package's components as the backend registry made them: those this build has, and the rest.
+set(components)
+set(built_components)
+foreach(backend IN LISTS FRAMEINPUT_BACKENDS)
+  list(APPEND components ${FRAMEINPUT_BACKEND_${backend}_COMPONENT})
+  if(FRAMEINPUT_BACKEND_${backend}_STATE STREQUAL "built")
+    list(APPEND built_components ${FRAMEINPUT_BACKEND_${backend}_COMPONENT})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES components)
 
 set(prefix ${WORK}/prefix)
 file(REMOVE_RECURSE ${WORK})
@@ -43,7 +56,7 @@ lookup(bare_default ${bare} 1 "this package has no native library \\(frameinput:
        "-DFIND=REQUIRED")
 lookup(bare_scripted ${bare} 0 "found frameinput: FALSE.*found scripted: TRUE"
        "-DFIND=REQUIRED|COMPONENTS|scripted")
-if(NATIVE)
+if("frameinput" IN_LIST built_components)
   lookup(default ${package} 0 "found frameinput: TRUE.*found package: 1"
          "-DFIND=1.0|REQUIRED" -DLINK=frameinput::frameinput)
   lookup(two_libraries ${package} 1 "FRAMEINPUT_ONE_LIBRARY_PER_PROGRAM"
@@ -55,10 +68,14 @@ if(NATIVE)
 else()
   lookup(no_native ${package} 1 "this package has no native library" "-DFIND=REQUIRED")
 endif()
-# wayland is asked for by its name: whether this build has it decides the answer.
-if(WAYLAND)
-  lookup(wayland ${package} 0 "found wayland: TRUE" "-DFIND=REQUIRED|COMPONENTS|scripted|wayland")
-else()
-  lookup(wayland ${package} 1 "no 'wayland' library \\(frameinput::wayland\\)"
-         "-DFIND=REQUIRED|COMPONENTS|scripted|wayland")
-endif()
+# Every other component is asked for by its name: whether this build has it decides the answer.
+list(REMOVE_ITEM components frameinput scripted)
+foreach(component IN LISTS components)
+  if(component IN_LIST built_components)
+    lookup(${component} ${package} 0 "found ${component}: TRUE"
+           "-DFIND=REQUIRED|COMPONENTS|scripted|${component}")
+  else()
+    lookup(${component} ${package} 1 "no '${component}' library \\(frameinput::${component}\\)"
+           "-DFIND=REQUIRED|COMPONENTS|scripted|${component}")
+  endif()
+endforeach()

@@ -3,7 +3,7 @@
 # what it prints, that its callbacks saw the keys, clicks and motion injected through XTest.
 # Usage: examples/tests/win32_example_test.sh PROGRAM.exe
 # Exits 77 (skipped) when Xvfb, a C compiler, the xcb XTest headers or Wine are missing, or fails
-# then when FRAMEINPUT_E2E_REQUIRED=1.
+# then when FRAMEINPUT_REQUIRE_COMPONENTS=1.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

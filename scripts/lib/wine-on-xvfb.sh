@@ -1,9 +1,10 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run a Windows program under Wine on a virtual X display of their
 # own, with input injected through XTest.
 #
 # wine_on_xvfb_setup NEEDS...: checks for Xvfb, a C compiler, the xcb XTest headers and Wine (when
 # one is missing: exits 77, skipped, saying "skipped: ...; NEEDS", or 1 when
-# FRAMEINPUT_E2E_REQUIRED=1), makes a private work folder (WORK), builds the XTest injector
+# FRAMEINPUT_REQUIRE_COMPONENTS=1), makes a private work folder (WORK), builds the XTest injector
 # there (INJECTOR), starts Xvfb with a 1024x768 screen and exports DISPLAY. Everything is stopped
 # and removed when the script exits.
 
@@ -18,7 +19,7 @@ wine_on_xvfb_setup() {
     local needs="$*"
     skip() {
         echo "skipped: $*; $needs" >&2
-        [ "${FRAMEINPUT_E2E_REQUIRED:-0}" = 1 ] && exit 1
+        [ "${FRAMEINPUT_REQUIRE_COMPONENTS:-0}" = 1 ] && exit 1
         exit 77
     }
     command -v Xvfb >/dev/null || skip "Xvfb is not installed"

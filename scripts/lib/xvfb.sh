@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that need a virtual X display of their own.
 #
 # start_xvfb WORKDIR [XVFB OPTION...]: starts Xvfb on a display number it picks itself (no

@@ -7,18 +7,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-scripts/install-deps.sh cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libxcb1-dev \
-    python3 clang libclang-rt-14-dev
+# shellcheck source=../lib/packages.sh
+. scripts/lib/packages.sh
+# shellcheck source=../lib/stage.sh
+. scripts/lib/stage.sh
+install_packages build tests x11 fuzz xvfb
 
 # FRAMEINPUT_SUITE_BUILD names a build whose whole suite has already run, the monitor's tests
 # with it (scripts/test-all.sh): the stage then adds only what the suite does not do.
 build=${FRAMEINPUT_SUITE_BUILD:-build/monitor}
 if [ -z "${FRAMEINPUT_SUITE_BUILD:-}" ]; then
-    jobs=$(nproc)
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=ON \
-        -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$build" --parallel "$jobs"
-    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
+    stage_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=ON \
+        -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_BUILD_BENCH=OFF
+    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" \
         -R 'frameinput_monitor|Monitor|BundledRecording'
 fi
 
@@ -26,7 +27,6 @@ monitor=$build/tools/monitor/frameinput-monitor
 # Live runs on a display of the stage's own. Nothing types, so a run only has to open its window,
 # acquire both devices, run its frames and stop cleanly. The scripted library stands in for the
 # native one first, so the window and the frame loop are tested on every build.
-scripts/install-deps.sh xvfb xauth
 # shellcheck source=../lib/xvfb.sh
 . scripts/lib/xvfb.sh
 xvfb_work=$(mktemp -d)

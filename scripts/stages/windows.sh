@@ -6,31 +6,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-# 32-bit Wine comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    echo "adding the i386 architecture for wine32"
-    "${as_root[@]}" dpkg --add-architecture i386
-fi
-scripts/install-deps.sh cmake ninja-build pkg-config gcc libc6-dev googletest \
-    g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 xauth xvfb \
-    libxcb1-dev libxcb-xtest0-dev
+# shellcheck source=../lib/packages.sh
+. scripts/lib/packages.sh
+# shellcheck source=../lib/stage.sh
+. scripts/lib/stage.sh
+install_packages build mingw wine xvfb xtest
 
 jobs=$(nproc)
 for arch in i686 x86_64; do
     echo "== windows $arch: build"
-    cmake -S . -B "build/win-$arch" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_TESTS=ON \
-        -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=OFF -DFRAMEINPUT_BUILD_EXAMPLES=ON \
-        >/dev/null
-    cmake --build "build/win-$arch" --parallel "$jobs"
+    stage_build "build/win-$arch" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_WIN32=ON -DFRAMEINPUT_BUILD_TESTS=ON \
+        -DFRAMEINPUT_BUILD_BENCH=OFF -DFRAMEINPUT_BUILD_TOOLS=OFF -DFRAMEINPUT_BUILD_EXAMPLES=ON
 done
 
 # One Wine session for both suites; the end-to-end test makes its own under its display.
 # Here it must run, not skip.
-export FRAMEINPUT_E2E_REQUIRED=1
+export FRAMEINPUT_REQUIRE_COMPONENTS=1
 # shellcheck disable=SC2016 # expanded by the inner shell
 scripts/with-wine.sh bash -c '
     set -e

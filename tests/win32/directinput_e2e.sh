@@ -4,7 +4,7 @@
 # the program in a private Wine prefix made under that display, and stops everything after.
 # Usage: tests/win32/directinput_e2e.sh PROGRAM.exe [GTEST ARG...]
 # Exits 77 (skipped) when Xvfb, a C compiler, the xcb XTest headers or Wine are missing, or fails
-# then when FRAMEINPUT_E2E_REQUIRED=1.
+# then when FRAMEINPUT_REQUIRE_COMPONENTS=1.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
