@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -333,4 +333,4 @@ bool CBitmapFont::Parse(const std::vector<uint8_t> &bytes, std::string &error) {
     return true;
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

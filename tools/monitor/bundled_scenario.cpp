@@ -2,10 +2,9 @@
 
 #include <frameinput/frameinput.h>
 
-#include "recording_writer.h"
 #include "session.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -90,16 +89,16 @@ void ApplyBundledScenario(int frame) {
 
 std::string GenerateBundledRecording() {
     FiScriptedReset();
-    MonitorSession session;
-    MonitorSession::Settings settings;
+    CMonitorSession session;
+    CMonitorSession::Settings settings;
     static int window;
     settings.window = reinterpret_cast<HWND>(&window);
     std::string error;
     if (!session.Start(CreateInputSystem, settings, error)) {
         return "";
     }
-    RecordingWriter writer("bundled recording: made by frameinput-generate-recording "
-                           "(tools/monitor/bundled_scenario.cpp); do not edit, regenerate");
+    CRecordingWriter writer("bundled recording: made by frameinput-generate-recording "
+                            "(tools/monitor/bundled_scenario.cpp); do not edit, regenerate");
     session.RecordInto(&writer);
     for (int frame = 1; frame <= kBundledFrames; ++frame) {
         ApplyBundledScenario(frame);
@@ -109,4 +108,4 @@ std::string GenerateBundledRecording() {
     return writer.Text();
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -5,7 +5,7 @@
 #include <frameinput/keys.h>
 #include <frameinput/scripted.h>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -175,4 +175,4 @@ void CLiveView::MarkDrawn() {
     m_doubleClickChanged = false;
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -10,7 +10,7 @@
 
 #include "session.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 // The layout, in character cells of the window's font; the image test finds a row by it.
 constexpr int kViewColumns = 80;
@@ -66,4 +66,4 @@ private:
     bool m_doubleClickChanged = true;
 };
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -25,14 +25,14 @@
 #include "live_window.h"
 #include "xdg-shell-client.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000;
 constexpr int kSettleRoundTrips = 4;
 
-class WaylandWindow : public LiveWindow, private CLiveCanvas {
+class CWaylandLiveWindow : public ILiveWindow, private ILiveCanvas {
     // One of the two buffers the compositor is shown from in turn: it keeps the one shown until
     // the next arrives, so one alone would never come back.
     struct SharedBuffer {
@@ -44,7 +44,7 @@ class WaylandWindow : public LiveWindow, private CLiveCanvas {
     };
 
 public:
-    ~WaylandWindow() override;
+    ~CWaylandLiveWindow() override;
 
     // The font, or bars without one; before Connect, which sizes the window by its cell.
     void LoadFont();
@@ -60,7 +60,7 @@ public:
         Draw();
     }
     WindowArea RowArea(int row) const override {
-        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.lineHeight};
+        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.LineHeight()};
     }
     bool Snapshot(WindowImage &image) override;
 
@@ -76,10 +76,10 @@ private:
     static void ToplevelBounds(void *, xdg_toplevel *, int32_t, int32_t) {}
     static void ToplevelCapabilities(void *, xdg_toplevel *, wl_array *) {}
     static void ToplevelClose(void *data, xdg_toplevel *) {
-        static_cast<WaylandWindow *>(data)->m_closed = true;
+        static_cast<CWaylandLiveWindow *>(data)->m_closed = true;
     }
     static void BufferRelease(void *data, wl_buffer *buffer) {
-        for (SharedBuffer &shared : static_cast<WaylandWindow *>(data)->m_buffers) {
+        for (SharedBuffer &shared : static_cast<CWaylandLiveWindow *>(data)->m_buffers) {
             if (shared.buffer == buffer) {
                 shared.busy = false;
             }
@@ -117,7 +117,7 @@ private:
     int m_height = 0;
     CBitmapFont m_font;
     bool m_hasFont = false;
-    LiveLayout m_layout;
+    CLiveLayout m_layout;
     // What was drawn since the last commit, each part once: a row's text lies inside its fill.
     std::vector<WindowArea> m_damage;
     bool m_configured = false;
@@ -126,14 +126,14 @@ private:
     CLiveView m_view;
 };
 
-const wl_registry_listener WaylandWindow::kRegistryListener = {Global, GlobalRemove};
-const xdg_wm_base_listener WaylandWindow::kShellListener = {Ping};
-const xdg_surface_listener WaylandWindow::kSurfaceListener = {SurfaceConfigure};
-const xdg_toplevel_listener WaylandWindow::kToplevelListener = {
+const wl_registry_listener CWaylandLiveWindow::kRegistryListener = {Global, GlobalRemove};
+const xdg_wm_base_listener CWaylandLiveWindow::kShellListener = {Ping};
+const xdg_surface_listener CWaylandLiveWindow::kSurfaceListener = {SurfaceConfigure};
+const xdg_toplevel_listener CWaylandLiveWindow::kToplevelListener = {
     ToplevelConfigure, ToplevelClose, ToplevelBounds, ToplevelCapabilities};
-const wl_buffer_listener WaylandWindow::kBufferListener = {BufferRelease};
+const wl_buffer_listener CWaylandLiveWindow::kBufferListener = {BufferRelease};
 
-WaylandWindow::~WaylandWindow() {
+CWaylandLiveWindow::~CWaylandLiveWindow() {
     for (SharedBuffer &shared : m_buffers) {
         if (shared.buffer != nullptr) {
             wl_buffer_destroy(shared.buffer);
@@ -171,9 +171,9 @@ WaylandWindow::~WaylandWindow() {
     }
 }
 
-void WaylandWindow::Global(void *data, wl_registry *registry, uint32_t name, const char *interface,
-                           uint32_t version) {
-    auto *window = static_cast<WaylandWindow *>(data);
+void CWaylandLiveWindow::Global(void *data, wl_registry *registry, uint32_t name,
+                                const char *interface, uint32_t version) {
+    auto *window = static_cast<CWaylandLiveWindow *>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
         window->m_compositor = static_cast<wl_compositor *>(
             wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
@@ -193,8 +193,8 @@ void WaylandWindow::Global(void *data, wl_registry *registry, uint32_t name, con
     }
 }
 
-void WaylandWindow::SurfaceConfigure(void *data, xdg_surface *surface, uint32_t serial) {
-    auto *window = static_cast<WaylandWindow *>(data);
+void CWaylandLiveWindow::SurfaceConfigure(void *data, xdg_surface *surface, uint32_t serial) {
+    auto *window = static_cast<CWaylandLiveWindow *>(data);
     xdg_surface_ack_configure(surface, serial);
     ++window->m_configures;
     if (!window->m_configured) {
@@ -208,16 +208,15 @@ void WaylandWindow::SurfaceConfigure(void *data, xdg_surface *surface, uint32_t 
     wl_surface_commit(window->m_surface);
 }
 
-void WaylandWindow::LoadFont() {
+void CWaylandLiveWindow::LoadFont() {
     const char *chosen = std::getenv("FRAMEINPUT_MONITOR_FONT");
     const std::string path = chosen != nullptr && chosen[0] != '\0' ? chosen : kFixedFontPath;
     std::string reason;
     m_hasFont = m_font.Load(path, reason);
     if (m_hasFont) {
         // The cell as the X11 window takes it from the server's font.
-        m_layout.cellWidth = m_font.CellWidth();
-        m_layout.ascent = m_font.Ascent();
-        m_layout.lineHeight = m_font.Ascent() + m_font.Descent() + 2;
+        m_layout = CLiveLayout(m_font.CellWidth(), m_font.Ascent(),
+                               m_font.Ascent() + m_font.Descent() + 2);
     } else {
         std::fprintf(stderr,
                      "frameinput-monitor: no font for the live window (%s; Debian package %s), "
@@ -228,7 +227,7 @@ void WaylandWindow::LoadFont() {
     m_height = m_layout.Height();
 }
 
-bool WaylandWindow::Connect(std::string &error) {
+bool CWaylandLiveWindow::Connect(std::string &error) {
     m_display = wl_display_connect(nullptr);
     if (m_display == nullptr) {
         error = "no display: cannot connect to the Wayland display";
@@ -273,7 +272,7 @@ bool WaylandWindow::Connect(std::string &error) {
     return true;
 }
 
-bool WaylandWindow::CreateBuffers() {
+bool CWaylandLiveWindow::CreateBuffers() {
     const int stride = m_width * 4;
     const int size = stride * m_height;
     const int fd = memfd_create("frameinput-monitor", MFD_CLOEXEC);
@@ -327,7 +326,7 @@ void AddArea(std::vector<WindowArea> &areas, const WindowArea &area, const Windo
 
 } // namespace
 
-void WaylandWindow::Damage(const WindowArea &area) {
+void CWaylandLiveWindow::Damage(const WindowArea &area) {
     const WindowArea whole = {0, 0, m_width, m_height};
     AddArea(m_damage, area, whole);
     for (SharedBuffer &shared : m_buffers) {
@@ -335,7 +334,7 @@ void WaylandWindow::Damage(const WindowArea &area) {
     }
 }
 
-void WaylandWindow::Fill(Ink ink, int x, int y, int width, int height) {
+void CWaylandLiveWindow::Fill(Ink ink, int x, int y, int width, int height) {
     const int left = std::max(x, 0);
     const int top = std::max(y, 0);
     const int right = std::min(x + width, m_width);
@@ -351,10 +350,10 @@ void WaylandWindow::Fill(Ink ink, int x, int y, int width, int height) {
     Damage({left, top, right - left, bottom - top});
 }
 
-void WaylandWindow::Text(int x, int baseline, const std::string &text) {
+void CWaylandLiveWindow::Text(int x, int baseline, const std::string &text) {
     if (!m_hasFont) {
-        const int length = static_cast<int>(text.size()) * m_layout.cellWidth;
-        Fill(Ink::Text, x, baseline - m_layout.ascent + 3, length, m_layout.ascent - 3);
+        const int length = static_cast<int>(text.size()) * m_layout.CellWidth();
+        Fill(Ink::Text, x, baseline - m_layout.Ascent() + 3, length, m_layout.Ascent() - 3);
         return;
     }
     const uint32_t colour = kOpaque | InkColour(Ink::Text);
@@ -365,19 +364,20 @@ void WaylandWindow::Text(int x, int baseline, const std::string &text) {
             const int y = baseline - glyph.ascent + row;
             for (int column = 0; column < glyph.width; ++column) {
                 const int at = pen + glyph.left + column;
-                if (glyph.Inked(column, row) && y >= 0 && y < m_height && at >= 0 && at < m_width) {
+                if (IsInked(glyph, column, row) && y >= 0 && y < m_height && at >= 0 &&
+                    at < m_width) {
                     m_pixels[y * m_width + at] = colour;
                 }
             }
         }
         pen += glyph.advance;
     }
-    Damage({x, baseline - m_layout.ascent, pen - x, m_layout.lineHeight});
+    Damage({x, baseline - m_layout.Ascent(), pen - x, m_layout.LineHeight()});
 }
 
 // The picture is drawn at once; it reaches the compositor in a free buffer, which first takes
 // what it missed. With both buffers held, the commit waits for a release, seen in Pump.
-void WaylandWindow::Draw() {
+void CWaylandLiveWindow::Draw() {
     if (!m_configured) {
         return;
     }
@@ -385,7 +385,7 @@ void WaylandWindow::Draw() {
     Present();
 }
 
-void WaylandWindow::Present() {
+void CWaylandLiveWindow::Present() {
     if (m_damage.empty()) {
         return;
     }
@@ -419,7 +419,7 @@ void WaylandWindow::Present() {
 
 // The monitor's own queue, read without blocking: the library reads its events on a queue of
 // its own from the same socket.
-LiveWindow::State WaylandWindow::Pump() {
+ILiveWindow::State CWaylandLiveWindow::Pump() {
     if (wl_display_dispatch_pending(m_display) < 0) {
         return State::DisplayLost;
     }
@@ -447,7 +447,7 @@ LiveWindow::State WaylandWindow::Pump() {
 
 // What was drawn is what the buffer holds; the compositor shows exactly that. The first round
 // trip brings the buffer's release, so that what waited for it is drawn and committed too.
-bool WaylandWindow::Snapshot(WindowImage &image) {
+bool CWaylandLiveWindow::Snapshot(WindowImage &image) {
     if (wl_display_roundtrip(m_display) < 0) {
         return false;
     }
@@ -469,8 +469,8 @@ bool WaylandWindow::Snapshot(WindowImage &image) {
 
 } // namespace
 
-std::unique_ptr<LiveWindow> OpenWaylandWindow(std::string &error) {
-    auto window = std::make_unique<WaylandWindow>();
+std::unique_ptr<ILiveWindow> OpenWaylandWindow(std::string &error) {
+    auto window = std::make_unique<CWaylandLiveWindow>();
     window->LoadFont();
     if (!window->Connect(error)) {
         return nullptr;
@@ -478,4 +478,4 @@ std::unique_ptr<LiveWindow> OpenWaylandWindow(std::string &error) {
     return window;
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

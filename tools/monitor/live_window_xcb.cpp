@@ -16,7 +16,7 @@
 #include "live_layout.h"
 #include "live_view.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -53,15 +53,14 @@ uint32_t AllocateColour(xcb_connection_t *connection, const xcb_screen_t &screen
 
 // The font's cell, when the server has the font; a missing font leaves the text undrawn but the
 // window working.
-bool ReadFontCell(xcb_connection_t *connection, xcb_font_t font, LiveLayout &layout) {
+bool ReadFontCell(xcb_connection_t *connection, xcb_font_t font, CLiveLayout &layout) {
     xcb_query_font_reply_t *reply =
         xcb_query_font_reply(connection, xcb_query_font(connection, font), nullptr);
     if (reply == nullptr) {
         return false;
     }
-    layout.cellWidth = std::max<int>(1, reply->max_bounds.character_width);
-    layout.ascent = reply->font_ascent;
-    layout.lineHeight = reply->font_ascent + reply->font_descent + 2;
+    layout = CLiveLayout(std::max<int>(1, reply->max_bounds.character_width), reply->font_ascent,
+                         reply->font_ascent + reply->font_descent + 2);
     std::free(reply);
     return true;
 }
@@ -69,17 +68,18 @@ bool ReadFontCell(xcb_connection_t *connection, xcb_font_t font, LiveLayout &lay
 // The inks are graphics contexts of the window, made once.
 struct Palette {
     uint32_t pixels[5];
-    uint32_t Pixel(Ink ink) const { return pixels[static_cast<int>(ink)]; }
 };
 
-class CXcbLiveWindow : public LiveWindow, private CLiveCanvas {
+uint32_t PixelOf(const Palette &palette, Ink ink) { return palette.pixels[static_cast<int>(ink)]; }
+
+class CXcbLiveWindow : public ILiveWindow, private ILiveCanvas {
 public:
     CXcbLiveWindow(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t deleteAtom,
-                   xcb_font_t font, const LiveLayout &layout, const Palette &palette)
+                   xcb_font_t font, const CLiveLayout &layout, const Palette &palette)
         : m_connection(connection), m_window(window), m_deleteAtom(deleteAtom), m_font(font),
           m_layout(layout) {
         for (int ink = 0; ink < kInkCount; ++ink) {
-            m_gcs[ink] = MakeGc(palette.pixels[ink], palette.Pixel(Ink::Background));
+            m_gcs[ink] = MakeGc(palette.pixels[ink], PixelOf(palette, Ink::Background));
         }
     }
 
@@ -122,7 +122,7 @@ public:
     }
 
     WindowArea RowArea(int row) const override {
-        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.lineHeight};
+        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.LineHeight()};
     }
 
     bool Snapshot(WindowImage &image) override {
@@ -198,14 +198,14 @@ private:
     xcb_window_t m_window;
     xcb_atom_t m_deleteAtom;
     xcb_font_t m_font;
-    LiveLayout m_layout;
+    CLiveLayout m_layout;
     xcb_gcontext_t m_gcs[kInkCount] = {};
     CLiveView m_view;
 };
 
 } // namespace
 
-std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
+std::unique_ptr<ILiveWindow> OpenX11Window(std::string &error) {
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         error = "no display: DISPLAY is not set (use --replay FILE to replay a recording)";
@@ -222,7 +222,7 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
     static const char kFontName[] = "fixed";
     const xcb_font_t font = xcb_generate_id(connection);
     xcb_open_font(connection, font, sizeof kFontName - 1, kFontName);
-    LiveLayout layout;
+    CLiveLayout layout;
     ReadFontCell(connection, font, layout);
     const Palette palette = {
         {AllocateColour(connection, *screen, Ink::Background, screen->white_pixel),
@@ -232,7 +232,7 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
          AllocateColour(connection, *screen, Ink::DoubleClick, screen->black_pixel)}};
 
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[2] = {palette.Pixel(Ink::Background),
+    const uint32_t values[2] = {PixelOf(palette, Ink::Background),
                                 XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                     XCB_EVENT_MASK_FOCUS_CHANGE};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
@@ -254,4 +254,4 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
     return live;
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -5,7 +5,7 @@
 #include <frameinput/keys.h>
 #include <frameinput/scripted.h>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -59,7 +59,7 @@ std::string DeviceLine(const FrameReport &report, const DeviceFrame &frame, bool
 
 void JsonDevice(std::string &json, const DeviceFrame &frame, bool keyboard) {
     json += std::string("\"") + (keyboard ? "keyboard" : "mouse") + "\":{";
-    json += "\"result\":\"" + ResultText(frame.result) + "\",\"read\":";
+    json += "\"result\":\"" + FormatResult(frame.result) + "\",\"read\":";
     json += frame.read ? "true" : "false";
     if (!keyboard) {
         json += ",\"motion\":[" + std::to_string(frame.motion[0]) + "," +
@@ -97,18 +97,18 @@ void JsonDevice(std::string &json, const DeviceFrame &frame, bool keyboard) {
 
 } // namespace
 
-std::string TextLines(const FrameReport &report) {
+std::string FormatTextLines(const FrameReport &report) {
     std::string lines;
-    if (report.keyboard.HasEvents()) {
+    if (HasEvents(report.keyboard)) {
         lines += DeviceLine(report, report.keyboard, true);
     }
-    if (report.mouse.HasEvents()) {
+    if (HasEvents(report.mouse)) {
         lines += DeviceLine(report, report.mouse, false);
     }
     return lines;
 }
 
-std::string JsonLine(const FrameReport &report) {
+std::string FormatJsonLine(const FrameReport &report) {
     std::string json = "{\"frame\":" + std::to_string(report.number) +
                        ",\"interval_counts\":" + std::to_string(report.intervalCounts) +
                        ",\"time\":";
@@ -122,7 +122,7 @@ std::string JsonLine(const FrameReport &report) {
     return json + "}\n";
 }
 
-void RunSummary::Add(const FrameReport &report) {
+void CRunSummary::Add(const FrameReport &report) {
     const DeviceFrame *devices[2] = {&report.keyboard, &report.mouse};
     for (int device = 0; device < 2; ++device) {
         const DeviceFrame &frame = *devices[device];
@@ -144,7 +144,7 @@ void RunSummary::Add(const FrameReport &report) {
     m_doubleClicks += static_cast<int>(report.mouse.lists[kDoubleClick].size());
 }
 
-std::string RunSummary::Text() const {
+std::string CRunSummary::Text() const {
     auto count = [](int number, const char *one, const char *many) {
         return std::to_string(number) + " " + (number == 1 ? one : many);
     };
@@ -155,4 +155,4 @@ std::string RunSummary::Text() const {
            count(m_inputLost, "time", "times");
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

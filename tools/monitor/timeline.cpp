@@ -7,7 +7,7 @@
 #include <frameinput/keys.h>
 #include <frameinput/scripted.h>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -61,7 +61,7 @@ double TickStep(double duration) {
 
 } // namespace
 
-Timeline::Lane &Timeline::LaneOf(bool keyboard, uint8_t item) {
+CTimeline::Lane &CTimeline::LaneOf(bool keyboard, uint8_t item) {
     Lane &lane = m_lanes[{keyboard ? 0 : 1, item}];
     if (lane.label.empty()) {
         lane.order = m_lanes.size();
@@ -77,13 +77,13 @@ Timeline::Lane &Timeline::LaneOf(bool keyboard, uint8_t item) {
     return lane;
 }
 
-void Timeline::Add(const FrameReport &report) {
+void CTimeline::Add(const FrameReport &report) {
     AddDevice(report.keyboard, true, report.time);
     AddDevice(report.mouse, false, report.time);
     m_end = std::max(m_end, report.time);
 }
 
-void Timeline::AddDevice(const DeviceFrame &frame, bool keyboard, double time) {
+void CTimeline::AddDevice(const DeviceFrame &frame, bool keyboard, double time) {
     for (uint8_t item : frame.lists[kReleased]) {
         Lane &lane = LaneOf(keyboard, item);
         if (lane.downSince >= 0.0) {
@@ -129,7 +129,7 @@ void Timeline::AddDevice(const DeviceFrame &frame, bool keyboard, double time) {
     }
 }
 
-std::string Timeline::Svg() const {
+std::string CTimeline::Svg() const {
     const double duration = std::max(m_end, 0.1);
     const double scale = kPlotWidth / duration;
     const double plotBottom = kTop + kLaneHeight * static_cast<double>(m_lanes.size());
@@ -224,4 +224,4 @@ std::string Timeline::Svg() const {
     return svg;
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -10,9 +10,9 @@
 
 #include "session.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
-class Timeline {
+class CTimeline {
 public:
     void Add(const FrameReport &report);
     std::string Svg() const;
@@ -44,4 +44,4 @@ private:
     double m_releasedAt[8] = {};
 };
 
-} // namespace monitor
+} // namespace frameinput::monitor

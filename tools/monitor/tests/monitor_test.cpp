@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "bundled_scenario.h"
-#include "recording_writer.h"
 #include "session.h"
 
 namespace {
 
-using monitor::DeviceFrame;
-using monitor::FrameReport;
-using monitor::MonitorSession;
+using frameinput::monitor::CMonitorSession;
+using frameinput::monitor::DeviceFrame;
+using frameinput::monitor::FrameReport;
 
 struct ReplayDeleter {
     void operator()(FiScriptedReplay *replay) const { FiScriptedReplayFree(replay); }
@@ -33,17 +32,17 @@ std::string ReadFile(const std::string &path) {
     return text.str();
 }
 
-MonitorSession::Settings SessionSettings() {
+CMonitorSession::Settings SessionSettings() {
     static int window;
-    MonitorSession::Settings settings;
+    CMonitorSession::Settings settings;
     settings.window = reinterpret_cast<HWND>(&window);
     return settings;
 }
 
 // Replays a recording through a fresh session, as frameinput-monitor --replay does.
 std::vector<FrameReport> Replay(const std::string &text,
-                                MonitorSession::Settings settings = SessionSettings(),
-                                monitor::RecordingWriter *writer = nullptr) {
+                                CMonitorSession::Settings settings = SessionSettings(),
+                                frameinput::monitor::CRecordingWriter *writer = nullptr) {
     FiScriptedReset();
     FiScriptedReplayError error;
     std::unique_ptr<FiScriptedReplay, ReplayDeleter> replay(
@@ -53,7 +52,7 @@ std::vector<FrameReport> Replay(const std::string &text,
     if (replay == nullptr) {
         return reports;
     }
-    MonitorSession session;
+    CMonitorSession session;
     std::string startError;
     EXPECT_TRUE(session.Start(CreateInputSystem, settings, startError)) << startError;
     session.RecordInto(writer);
@@ -65,7 +64,7 @@ std::vector<FrameReport> Replay(const std::string &text,
     return reports;
 }
 
-std::vector<FrameReport> ReplayBundled(MonitorSession::Settings settings = SessionSettings()) {
+std::vector<FrameReport> ReplayBundled(CMonitorSession::Settings settings = SessionSettings()) {
     return Replay(ReadFile(FRAMEINPUT_BUNDLED_RECORDING), settings);
 }
 
@@ -82,22 +81,22 @@ void ExpectSameDevice(const DeviceFrame &recorded, const DeviceFrame &replayed, 
     EXPECT_EQ(replayed.notice, recorded.notice);
 }
 
-TEST(MonitorRecordingTest, ARecordingReplaysIntoTheReportsItWasMadeFrom) {
+TEST(CMonitorRecordingTest, ARecordingReplaysIntoTheReportsItWasMadeFrom) {
     FiScriptedReset();
     std::vector<FrameReport> recorded;
-    monitor::RecordingWriter writer;
+    frameinput::monitor::CRecordingWriter writer;
     {
-        MonitorSession session;
+        CMonitorSession session;
         std::string error;
         ASSERT_TRUE(session.Start(CreateInputSystem, SessionSettings(), error)) << error;
         session.RecordInto(&writer);
-        for (int frame = 1; frame <= monitor::kBundledFrames; ++frame) {
-            monitor::ApplyBundledScenario(frame);
-            FiScriptedAdvanceCounter(monitor::kBundledFrameCounts);
-            recorded.push_back(session.RunFrame(monitor::kBundledFrameCounts));
+        for (int frame = 1; frame <= frameinput::monitor::kBundledFrames; ++frame) {
+            frameinput::monitor::ApplyBundledScenario(frame);
+            FiScriptedAdvanceCounter(frameinput::monitor::kBundledFrameCounts);
+            recorded.push_back(session.RunFrame(frameinput::monitor::kBundledFrameCounts));
         }
     }
-    monitor::RecordingWriter rerecorded;
+    frameinput::monitor::CRecordingWriter rerecorded;
     const std::vector<FrameReport> replayed = Replay(writer.Text(), SessionSettings(), &rerecorded);
     ASSERT_EQ(replayed.size(), recorded.size());
     for (size_t index = 0; index < recorded.size(); ++index) {
@@ -109,48 +108,49 @@ TEST(MonitorRecordingTest, ARecordingReplaysIntoTheReportsItWasMadeFrom) {
     EXPECT_EQ(rerecorded.Text(), writer.Text());
 }
 
-TEST(MonitorRecordingTest, TheBundledRecordingIsWhatItsGeneratorMakes) {
-    EXPECT_EQ(ReadFile(FRAMEINPUT_BUNDLED_RECORDING), monitor::GenerateBundledRecording())
+TEST(CMonitorRecordingTest, TheBundledRecordingIsWhatItsGeneratorMakes) {
+    EXPECT_EQ(ReadFile(FRAMEINPUT_BUNDLED_RECORDING),
+              frameinput::monitor::GenerateBundledRecording())
         << "regenerate it: cmake --build <build> --target frameinput_regenerate_recording";
 }
 
 // The events that the bundled recording's scenario implies, frame by frame (20 frames a second).
-class BundledRecordingTest : public ::testing::Test {
+class CBundledRecordingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_reports = ReplayBundled(); }
     static const FrameReport &Frame(int number) { return s_reports.at(number - 1); }
-    static std::vector<uint8_t> Keys(int frame, monitor::ListIndex list) {
+    static std::vector<uint8_t> Keys(int frame, frameinput::monitor::ListIndex list) {
         return Frame(frame).keyboard.lists[list];
     }
-    static std::vector<uint8_t> Buttons(int frame, monitor::ListIndex list) {
+    static std::vector<uint8_t> Buttons(int frame, frameinput::monitor::ListIndex list) {
         return Frame(frame).mouse.lists[list];
     }
     static std::vector<FrameReport> s_reports;
 };
 
-std::vector<FrameReport> BundledRecordingTest::s_reports;
+std::vector<FrameReport> CBundledRecordingTest::s_reports;
 
 using Codes = std::vector<uint8_t>;
 
-TEST_F(BundledRecordingTest, AShiftRepeatsFromItsSecondFrame) {
-    EXPECT_EQ(Keys(4, monitor::kPressed), Codes{0x2A});
-    EXPECT_EQ(Keys(4, monitor::kRepeat), Codes{});
-    EXPECT_EQ(Keys(5, monitor::kRepeat), Codes{0x2A});
-    EXPECT_EQ(Keys(6, monitor::kPressed), Codes{0x23}); // H under the shift
-    EXPECT_EQ(Keys(9, monitor::kReleased), Codes{0x2A});
+TEST_F(CBundledRecordingTest, AShiftRepeatsFromItsSecondFrame) {
+    EXPECT_EQ(Keys(4, frameinput::monitor::kPressed), Codes{0x2A});
+    EXPECT_EQ(Keys(4, frameinput::monitor::kRepeat), Codes{});
+    EXPECT_EQ(Keys(5, frameinput::monitor::kRepeat), Codes{0x2A});
+    EXPECT_EQ(Keys(6, frameinput::monitor::kPressed), Codes{0x23}); // H under the shift
+    EXPECT_EQ(Keys(9, frameinput::monitor::kReleased), Codes{0x2A});
 }
 
-TEST_F(BundledRecordingTest, AHeldKeyRepeatsOnceItsHoldPassesOneSecond) {
-    EXPECT_EQ(Keys(70, monitor::kPressed), Codes{0x39});
+TEST_F(CBundledRecordingTest, AHeldKeyRepeatsOnceItsHoldPassesOneSecond) {
+    EXPECT_EQ(Keys(70, frameinput::monitor::kPressed), Codes{0x39});
     // Twenty frames of 0.05 s after the press: the 32-bit sum has passed 1.0 there, not before.
-    EXPECT_EQ(Keys(89, monitor::kRepeat), Codes{});
-    EXPECT_EQ(Keys(89, monitor::kHeld), Codes{0x39});
-    EXPECT_EQ(Keys(90, monitor::kRepeat), Codes{0x39});
-    EXPECT_EQ(Keys(99, monitor::kRepeat), Codes{0x39});
-    EXPECT_EQ(Keys(100, monitor::kReleased), Codes{0x39});
+    EXPECT_EQ(Keys(89, frameinput::monitor::kRepeat), Codes{});
+    EXPECT_EQ(Keys(89, frameinput::monitor::kHeld), Codes{0x39});
+    EXPECT_EQ(Keys(90, frameinput::monitor::kRepeat), Codes{0x39});
+    EXPECT_EQ(Keys(99, frameinput::monitor::kRepeat), Codes{0x39});
+    EXPECT_EQ(Keys(100, frameinput::monitor::kReleased), Codes{0x39});
 }
 
-TEST_F(BundledRecordingTest, TypingPressesAndReleasesEachKeyInOrder) {
+TEST_F(CBundledRecordingTest, TypingPressesAndReleasesEachKeyInOrder) {
     const struct {
         int pressed;
         int released;
@@ -158,21 +158,25 @@ TEST_F(BundledRecordingTest, TypingPressesAndReleasesEachKeyInOrder) {
     } strokes[] = {{11, 13, 0x17}, {14, 15, 0x33}, {18, 20, 0x14}, {21, 23, 0x23},
                    {24, 25, 0x12}, {27, 29, 0x13}, {30, 31, 0x12}};
     for (const auto &stroke : strokes) {
-        EXPECT_EQ(Keys(stroke.pressed, monitor::kPressed), Codes{stroke.code}) << stroke.pressed;
-        EXPECT_EQ(Keys(stroke.released, monitor::kReleased), Codes{stroke.code}) << stroke.released;
+        EXPECT_EQ(Keys(stroke.pressed, frameinput::monitor::kPressed), Codes{stroke.code})
+            << stroke.pressed;
+        EXPECT_EQ(Keys(stroke.released, frameinput::monitor::kReleased), Codes{stroke.code})
+            << stroke.released;
     }
 }
 
-TEST_F(BundledRecordingTest, ASecondPressWithinThreeTenthsIsADoubleClickALaterOneIsNot) {
-    EXPECT_EQ(Buttons(104, monitor::kPressed), Codes{0});
-    EXPECT_EQ(Buttons(104, monitor::kDoubleClick), Codes{});
-    EXPECT_EQ(Buttons(109, monitor::kPressed), Codes{0}); // 0.15 s after the release at 106
-    EXPECT_EQ(Buttons(109, monitor::kDoubleClick), Codes{0});
-    EXPECT_EQ(Buttons(124, monitor::kPressed), Codes{1}); // 0.4 s after the release at 116
-    EXPECT_EQ(Buttons(124, monitor::kDoubleClick), Codes{});
+TEST_F(CBundledRecordingTest, ASecondPressWithinThreeTenthsIsADoubleClickALaterOneIsNot) {
+    EXPECT_EQ(Buttons(104, frameinput::monitor::kPressed), Codes{0});
+    EXPECT_EQ(Buttons(104, frameinput::monitor::kDoubleClick), Codes{});
+    EXPECT_EQ(Buttons(109, frameinput::monitor::kPressed),
+              Codes{0}); // 0.15 s after the release at 106
+    EXPECT_EQ(Buttons(109, frameinput::monitor::kDoubleClick), Codes{0});
+    EXPECT_EQ(Buttons(124, frameinput::monitor::kPressed),
+              Codes{1}); // 0.4 s after the release at 116
+    EXPECT_EQ(Buttons(124, frameinput::monitor::kDoubleClick), Codes{});
 }
 
-TEST_F(BundledRecordingTest, MotionAndWheelArriveInTheirFrames) {
+TEST_F(CBundledRecordingTest, MotionAndWheelArriveInTheirFrames) {
     EXPECT_EQ(std::vector<int32_t>(Frame(2).mouse.motion, Frame(2).mouse.motion + 3),
               (std::vector<int32_t>{6, 2, 0}));
     EXPECT_EQ(Frame(40).mouse.motion[0], -15);
@@ -180,7 +184,7 @@ TEST_F(BundledRecordingTest, MotionAndWheelArriveInTheirFrames) {
     EXPECT_EQ(Frame(103).mouse.motion[2], -120);
 }
 
-TEST_F(BundledRecordingTest, LostInputIsReportedAndTheKeyboardAcquiredAgain) {
+TEST_F(CBundledRecordingTest, LostInputIsReportedAndTheKeyboardAcquiredAgain) {
     EXPECT_EQ(Frame(132).keyboard.result, INPUT_DIERR_NOTACQUIRED);
     EXPECT_FALSE(Frame(132).keyboard.read);
     EXPECT_EQ(Frame(132).keyboard.notice, "input lost (0x8007000C), re-acquiring");
@@ -190,12 +194,12 @@ TEST_F(BundledRecordingTest, LostInputIsReportedAndTheKeyboardAcquiredAgain) {
     EXPECT_TRUE(Frame(133).mouse.read); // the mouse went on meanwhile
 }
 
-TEST(MonitorSensitivityTest, SensitivitiesApplyToTheRecordedRawMotionAtReplay) {
-    MonitorSession::Settings settings = SessionSettings();
+TEST(CMonitorSensitivityTest, SensitivitiesApplyToTheRecordedRawMotionAtReplay) {
+    CMonitorSession::Settings settings = SessionSettings();
     settings.sensitivity[0] = 0.5f;
     settings.sensitivity[2] = -1.0f;
     const std::vector<FrameReport> reports = ReplayBundled(settings);
-    ASSERT_EQ(reports.size(), static_cast<size_t>(monitor::kBundledFrames));
+    ASSERT_EQ(reports.size(), static_cast<size_t>(frameinput::monitor::kBundledFrames));
     EXPECT_EQ(reports[39].mouse.motion[0], -7); // -15 * 0.5, truncated toward zero
     EXPECT_EQ(reports[39].mouse.motion[1], -4);
     EXPECT_EQ(reports[101].mouse.motion[2], -120);
@@ -210,12 +214,12 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase &refusal, std::ostream *out) { *out << refusal.name; }
 
-class MonitorStartTest : public ::testing::TestWithParam<RefusalCase> {};
+class CMonitorStartTest : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(MonitorStartTest, ARefusalEndsTheStartWithOneLineNamingIt) {
+TEST_P(CMonitorStartTest, ARefusalEndsTheStartWithOneLineNamingIt) {
     FiScriptedReset();
     FiScriptedSetResult(GetParam().call, GetParam().device, INPUT_DIERR_OTHERAPPHASPRIO);
-    MonitorSession session;
+    CMonitorSession session;
     std::string error;
     EXPECT_FALSE(session.Start(CreateInputSystem, SessionSettings(), error));
     EXPECT_EQ(error, GetParam().error);
@@ -223,7 +227,7 @@ TEST_P(MonitorStartTest, ARefusalEndsTheStartWithOneLineNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Refusals, MonitorStartTest,
+    Refusals, CMonitorStartTest,
     ::testing::Values(RefusalCase{"KeyboardAcquire", FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD,
                                   "the keyboard refused to be acquired (0x80070005)"},
                       RefusalCase{"MouseAcquire", FI_CALL_ACQUIRE, FI_DEVICE_MOUSE,
