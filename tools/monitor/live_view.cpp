@@ -112,39 +112,14 @@ void CLiveView::Add(const FrameReport &report) {
     m_motionNext = (m_motionNext + 1) % kMotionFrames;
     m_motionChanged = m_motionChanged || historyMoves;
 
-    TrackDoubleClicks(report);
+    ShowDoubleClicks(report);
 }
 
-void CLiveView::TrackDoubleClicks(const FrameReport &report) {
-    const auto inList = [&report](int list, int button) {
-        for (uint8_t item : report.mouse.lists[list]) {
-            if (item == button) {
-                return true;
-            }
-        }
-        return false;
-    };
+void CLiveView::ShowDoubleClicks(const FrameReport &report) {
+    m_tracker.Add(report);
     std::string row = "double-click window:";
     for (int button = 0; button < kButtonsShown; ++button) {
-        if (inList(kDoubleClick, button)) {
-            m_firstClick[button] = false;
-            m_windowOpen[button] = false;
-        } else if (inList(kPressed, button)) {
-            m_firstClick[button] = true;
-            m_windowOpen[button] = false;
-        } else if (inList(kReleased, button) && m_firstClick[button]) {
-            m_windowOpen[button] = true;
-            m_releasedAt[button] = report.time;
-        }
-        float left = 0.0f;
-        if (m_windowOpen[button]) {
-            const double since = report.time - m_releasedAt[button];
-            left = static_cast<float>(1.0 - since / kDoubleClickSeconds);
-            if (left <= 0.0f) {
-                left = 0.0f;
-                m_windowOpen[button] = false;
-            }
-        }
+        const float left = m_tracker.DoubleClickLeft(button);
         if (left != m_doubleClickLeft[button]) {
             m_doubleClickLeft[button] = left;
             m_doubleClickChanged = true;

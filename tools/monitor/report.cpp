@@ -123,19 +123,10 @@ std::string FormatJsonLine(const FrameReport &report) {
 }
 
 void CRunSummary::Add(const FrameReport &report) {
-    const DeviceFrame *devices[2] = {&report.keyboard, &report.mouse};
-    for (int device = 0; device < 2; ++device) {
-        const DeviceFrame &frame = *devices[device];
-        for (uint8_t item : frame.lists[kPressed]) {
-            m_repeating[device][item] = false;
-        }
-        for (uint8_t item : frame.lists[kRepeat]) {
-            if (!m_repeating[device][item]) {
-                m_repeating[device][item] = true;
-                ++m_repeatsStarted;
-            }
-        }
-        if (!frame.read && FAILED(frame.result)) {
+    m_tracker.Add(report);
+    m_repeatsStarted += m_tracker.RepeatsStarted();
+    for (const DeviceFrame *frame : {&report.keyboard, &report.mouse}) {
+        if (!frame->read && FAILED(frame->result)) {
             ++m_inputLost;
         }
     }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "click_tracker.h"
 #include "session.h"
 
 namespace frameinput::monitor {
@@ -25,7 +26,7 @@ private:
     int m_doubleClicks = 0;
     int m_repeatsStarted = 0;
     int m_inputLost = 0;
-    bool m_repeating[2][256] = {}; // keyboard, mouse: in repeat since its last press
+    CClickTracker m_tracker;
 };
 
 } // namespace frameinput::monitor
