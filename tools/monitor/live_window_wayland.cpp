@@ -1,12 +1,12 @@
-// The live window on Wayland: an xdg_toplevel of the monitor's own connection, drawn from one
-// shared-memory buffer. Its wl_display is the instance handle and its wl_surface the window handle
-// that the Wayland library takes.
+// The live window on Wayland: an xdg_toplevel of the monitor's own connection, shown from two
+// shared-memory buffers in turn. Its wl_display is the instance handle and its wl_surface the
+// window handle that the Wayland library takes.
 //
-// Wayland has no server font, so the text is rasterized here from the X11 "fixed" bitmap font read
-// at run time (FRAMEINPUT_MONITOR_FONT names another PCF file); without it each row is drawn as a
-// bar as long as its text, and the monitor says so once. Only the changed parts are drawn and
-// damaged, and a frame never waits for the compositor: while it still reads the buffer, the changes
-// wait for the buffer's release.
+// Wayland has no server font, so the view is drawn into a picture in memory (software_canvas.h)
+// with the X11 "fixed" bitmap font read at run time (FRAMEINPUT_MONITOR_FONT names another PCF
+// file); without it each row is drawn as a bar as long as its text, and the monitor says so once.
+// Only the changed parts are copied and damaged, and a frame never waits for the compositor: while
+// the compositor holds both buffers, the changes wait for the release of one.
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -23,23 +23,23 @@
 #include "live_layout.h"
 #include "live_view.h"
 #include "live_window.h"
+#include "software_canvas.h"
 #include "xdg-shell-client.h"
 
 namespace frameinput::monitor {
 
 namespace {
 
-constexpr uint32_t kOpaque = 0xFF000000;
 constexpr int kSettleRoundTrips = 4;
 
-class CWaylandLiveWindow : public ILiveWindow, private ILiveCanvas {
+class CWaylandLiveWindow : public ILiveWindow {
     // One of the two buffers the compositor is shown from in turn: it keeps the one shown until
     // the next arrives, so one alone would never come back.
     struct SharedBuffer {
         wl_buffer *buffer = nullptr;
         uint32_t *pixels = nullptr;
         bool busy = false;
-        // What the picture has drawn since this buffer last took it.
+        // What the canvas has drawn since this buffer last took its picture.
         std::vector<WindowArea> stale;
     };
 
@@ -88,8 +88,6 @@ private:
 
     bool CreateBuffers();
     void Present();
-    void Fill(Ink ink, int x, int y, int width, int height) override;
-    void Text(int x, int baseline, const std::string &text) override;
     void Damage(const WindowArea &area);
     void Draw();
 
@@ -112,11 +110,9 @@ private:
     SharedBuffer m_buffers[2];
     const SharedBuffer *m_shown = nullptr;
     // The window's picture, drawn each frame whatever the buffers' state.
-    std::vector<uint32_t> m_pixels;
+    CSoftwareCanvas m_canvas;
     int m_width = 0;
     int m_height = 0;
-    CBitmapFont m_font;
-    bool m_hasFont = false;
     CLiveLayout m_layout;
     // What was drawn since the last commit, each part once: a row's text lies inside its fill.
     std::vector<WindowArea> m_damage;
@@ -212,17 +208,13 @@ void CWaylandLiveWindow::LoadFont() {
     const char *chosen = std::getenv("FRAMEINPUT_MONITOR_FONT");
     const std::string path = chosen != nullptr && chosen[0] != '\0' ? chosen : kFixedFontPath;
     std::string reason;
-    m_hasFont = m_font.Load(path, reason);
-    if (m_hasFont) {
-        // The cell as the X11 window takes it from the server's font.
-        m_layout = CLiveLayout(m_font.CellWidth(), m_font.Ascent(),
-                               m_font.Ascent() + m_font.Descent() + 2);
-    } else {
+    if (!m_canvas.LoadFont(path, reason)) {
         std::fprintf(stderr,
                      "frameinput-monitor: no font for the live window (%s; Debian package %s), "
                      "so its text is drawn as bars\n",
                      reason.c_str(), kFixedFontPackage);
     }
+    m_layout = m_canvas.Layout();
     m_width = m_layout.Width();
     m_height = m_layout.Height();
 }
@@ -289,13 +281,12 @@ bool CWaylandLiveWindow::CreateBuffers() {
         return false;
     }
     m_mapping = mapping;
-    m_pixels.assign(static_cast<std::size_t>(m_width) * m_height,
-                    kOpaque | InkColour(Ink::Background));
+    m_canvas.Clear(m_layout);
     wl_shm_pool *pool = wl_shm_create_pool(m_shm, fd, 2 * size);
     for (int index = 0; index < 2; ++index) {
         SharedBuffer &shared = m_buffers[index];
         shared.pixels = static_cast<uint32_t *>(mapping) + index * m_width * m_height;
-        std::copy(m_pixels.begin(), m_pixels.end(), shared.pixels);
+        std::copy(m_canvas.Pixels().begin(), m_canvas.Pixels().end(), shared.pixels);
         shared.buffer = wl_shm_pool_create_buffer(pool, index * size, m_width, m_height, stride,
                                                   WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(shared.buffer, &kBufferListener, this);
@@ -334,54 +325,16 @@ void CWaylandLiveWindow::Damage(const WindowArea &area) {
     }
 }
 
-void CWaylandLiveWindow::Fill(Ink ink, int x, int y, int width, int height) {
-    const int left = std::max(x, 0);
-    const int top = std::max(y, 0);
-    const int right = std::min(x + width, m_width);
-    const int bottom = std::min(y + height, m_height);
-    if (left >= right || top >= bottom) {
-        return;
-    }
-    const uint32_t colour = kOpaque | InkColour(ink);
-    for (int row = top; row < bottom; ++row) {
-        std::fill(m_pixels.begin() + row * m_width + left, m_pixels.begin() + row * m_width + right,
-                  colour);
-    }
-    Damage({left, top, right - left, bottom - top});
-}
-
-void CWaylandLiveWindow::Text(int x, int baseline, const std::string &text) {
-    if (!m_hasFont) {
-        const int length = static_cast<int>(text.size()) * m_layout.CellWidth();
-        Fill(Ink::Text, x, baseline - m_layout.Ascent() + 3, length, m_layout.Ascent() - 3);
-        return;
-    }
-    const uint32_t colour = kOpaque | InkColour(Ink::Text);
-    int pen = x;
-    for (const char character : text) {
-        const Glyph &glyph = m_font.GlyphFor(static_cast<uint8_t>(character));
-        for (int row = 0; row < glyph.height; ++row) {
-            const int y = baseline - glyph.ascent + row;
-            for (int column = 0; column < glyph.width; ++column) {
-                const int at = pen + glyph.left + column;
-                if (IsInked(glyph, column, row) && y >= 0 && y < m_height && at >= 0 &&
-                    at < m_width) {
-                    m_pixels[y * m_width + at] = colour;
-                }
-            }
-        }
-        pen += glyph.advance;
-    }
-    Damage({x, baseline - m_layout.Ascent(), pen - x, m_layout.LineHeight()});
-}
-
 // The picture is drawn at once; it reaches the compositor in a free buffer, which first takes
 // what it missed. With both buffers held, the commit waits for a release, seen in Pump.
 void CWaylandLiveWindow::Draw() {
     if (!m_configured) {
         return;
     }
-    DrawChanged(m_view, m_layout, *this);
+    DrawChanged(m_view, m_layout, m_canvas);
+    for (const WindowArea &area : m_canvas.TakeDrawn()) {
+        Damage(area);
+    }
     Present();
 }
 
@@ -401,7 +354,8 @@ void CWaylandLiveWindow::Present() {
     for (const WindowArea &area : free->stale) {
         for (int row = area.y; row < area.y + area.height; ++row) {
             const std::size_t at = static_cast<std::size_t>(row) * m_width + area.x;
-            std::copy(m_pixels.begin() + at, m_pixels.begin() + at + area.width, free->pixels + at);
+            std::copy(m_canvas.Pixels().begin() + at, m_canvas.Pixels().begin() + at + area.width,
+                      free->pixels + at);
         }
     }
     free->stale.clear();
