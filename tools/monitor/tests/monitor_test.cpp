@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bundled_scenario.h"
+#include "click_tracker.h"
 #include "session.h"
 
 namespace {
@@ -20,10 +21,6 @@ namespace {
 using frameinput::monitor::CMonitorSession;
 using frameinput::monitor::DeviceFrame;
 using frameinput::monitor::FrameReport;
-
-struct ReplayDeleter {
-    void operator()(FiScriptedReplay *replay) const { FiScriptedReplayFree(replay); }
-};
 
 std::string ReadFile(const std::string &path) {
     std::ifstream file(path, std::ios::binary);
@@ -45,8 +42,8 @@ std::vector<FrameReport> Replay(const std::string &text,
                                 frameinput::monitor::CRecordingWriter *writer = nullptr) {
     FiScriptedReset();
     FiScriptedReplayError error;
-    std::unique_ptr<FiScriptedReplay, ReplayDeleter> replay(
-        FiScriptedReplayLoad(text.data(), text.size(), &error));
+    std::unique_ptr<FiScriptedReplay, decltype(&FiScriptedReplayFree)> replay(
+        FiScriptedReplayLoad(text.data(), text.size(), &error), &FiScriptedReplayFree);
     EXPECT_NE(replay, nullptr) << "line " << error.line << ": " << error.message;
     std::vector<FrameReport> reports;
     if (replay == nullptr) {
@@ -81,7 +78,7 @@ void ExpectSameDevice(const DeviceFrame &recorded, const DeviceFrame &replayed, 
     EXPECT_EQ(replayed.notice, recorded.notice);
 }
 
-TEST(CMonitorRecordingTest, ARecordingReplaysIntoTheReportsItWasMadeFrom) {
+TEST(MonitorRecordingTest, ARecordingReplaysIntoTheReportsItWasMadeFrom) {
     FiScriptedReset();
     std::vector<FrameReport> recorded;
     frameinput::monitor::CRecordingWriter writer;
@@ -108,7 +105,7 @@ TEST(CMonitorRecordingTest, ARecordingReplaysIntoTheReportsItWasMadeFrom) {
     EXPECT_EQ(rerecorded.Text(), writer.Text());
 }
 
-TEST(CMonitorRecordingTest, TheBundledRecordingIsWhatItsGeneratorMakes) {
+TEST(MonitorRecordingTest, TheBundledRecordingIsWhatItsGeneratorMakes) {
     EXPECT_EQ(ReadFile(FRAMEINPUT_BUNDLED_RECORDING),
               frameinput::monitor::GenerateBundledRecording())
         << "regenerate it: cmake --build <build> --target frameinput_regenerate_recording";
@@ -194,7 +191,7 @@ TEST_F(CBundledRecordingTest, LostInputIsReportedAndTheKeyboardAcquiredAgain) {
     EXPECT_TRUE(Frame(133).mouse.read); // the mouse went on meanwhile
 }
 
-TEST(CMonitorSensitivityTest, SensitivitiesApplyToTheRecordedRawMotionAtReplay) {
+TEST(MonitorSensitivityTest, SensitivitiesApplyToTheRecordedRawMotionAtReplay) {
     CMonitorSession::Settings settings = SessionSettings();
     settings.sensitivity[0] = 0.5f;
     settings.sensitivity[2] = -1.0f;
@@ -203,6 +200,61 @@ TEST(CMonitorSensitivityTest, SensitivitiesApplyToTheRecordedRawMotionAtReplay) 
     EXPECT_EQ(reports[39].mouse.motion[0], -7); // -15 * 0.5, truncated toward zero
     EXPECT_EQ(reports[39].mouse.motion[1], -4);
     EXPECT_EQ(reports[101].mouse.motion[2], -120);
+}
+
+// A frame in which the mouse's button 0 is in the given lists.
+FrameReport MouseFrame(double time, std::initializer_list<frameinput::monitor::ListIndex> lists) {
+    FrameReport report;
+    report.time = time;
+    for (frameinput::monitor::ListIndex list : lists) {
+        report.mouse.lists[list].push_back(0);
+    }
+    return report;
+}
+
+TEST(ClickTrackerTest, AFirstClicksWindowDrainsFromItsReleaseAndADoubleClickClosesIt) {
+    using frameinput::monitor::kPressed;
+    frameinput::monitor::CClickTracker tracker;
+    tracker.Add(MouseFrame(1.0, {kPressed}));
+    EXPECT_EQ(tracker.DoubleClickLeft(0), 0.0f) << "open before the release";
+    tracker.Add(MouseFrame(1.1, {frameinput::monitor::kReleased}));
+    EXPECT_EQ(tracker.DoubleClickLeft(0), 1.0f);
+    tracker.Add(MouseFrame(1.25, {}));
+    EXPECT_NEAR(tracker.DoubleClickLeft(0), 0.5f, 1e-5);
+    tracker.Add(MouseFrame(1.3, {kPressed, frameinput::monitor::kDoubleClick}));
+    EXPECT_EQ(tracker.DoubleClickLeft(0), 0.0f) << "still open after the double-click";
+    double late = 0.0;
+    EXPECT_FALSE(tracker.PressedLate(0, late)) << "a double-click counted as a late press";
+}
+
+TEST(ClickTrackerTest, APressAfterTheWindowIsLateByItsTimeSinceTheRelease) {
+    using frameinput::monitor::kPressed;
+    frameinput::monitor::CClickTracker tracker;
+    tracker.Add(MouseFrame(1.0, {kPressed}));
+    tracker.Add(MouseFrame(1.1, {frameinput::monitor::kReleased}));
+    tracker.Add(MouseFrame(1.45, {}));
+    EXPECT_EQ(tracker.DoubleClickLeft(0), 0.0f) << "open past 0.3 s";
+    tracker.Add(MouseFrame(1.5, {kPressed}));
+    double late = 0.0;
+    ASSERT_TRUE(tracker.PressedLate(0, late));
+    EXPECT_NEAR(late, 0.4, 1e-9);
+}
+
+TEST(ClickTrackerTest, ARepeatStartsOncePerPress) {
+    using frameinput::monitor::kRepeat;
+    frameinput::monitor::CClickTracker tracker;
+    FrameReport pressed;
+    pressed.keyboard.lists[frameinput::monitor::kPressed] = {0x39};
+    FrameReport repeating;
+    repeating.keyboard.lists[kRepeat] = {0x39};
+    const FrameReport frames[] = {pressed, repeating, repeating, pressed, repeating};
+    std::vector<bool> started;
+    for (const FrameReport &frame : frames) {
+        tracker.Add(frame);
+        started.push_back(tracker.RepeatStarted(true, 0x39));
+    }
+    EXPECT_EQ(started, (std::vector<bool>{false, true, false, false, true}));
+    EXPECT_FALSE(tracker.RepeatStarted(false, 0x39)) << "the keyboard's repeat seen on the mouse";
 }
 
 struct RefusalCase {
