@@ -171,7 +171,7 @@ bool DecodeGlyph(const uint8_t *bitmap, std::size_t available, uint32_t format,
     return true;
 }
 
-uint32_t Little32(const std::vector<uint8_t> &bytes, std::size_t at) {
+uint32_t PeekLittle32(const std::vector<uint8_t> &bytes, std::size_t at) {
     return uint32_t{bytes[at + 3]} << 24 | uint32_t{bytes[at + 2]} << 16 |
            uint32_t{bytes[at + 1]} << 8 | bytes[at];
 }
@@ -190,16 +190,16 @@ bool FindTables(const std::vector<uint8_t> &bytes, FontTables &tables, std::stri
         error = "not a PCF font";
         return false;
     }
-    const uint32_t tableCount = Little32(bytes, 4);
+    const uint32_t tableCount = PeekLittle32(bytes, 4);
     if (tableCount > 64 || bytes.size() < 8 + std::size_t{16} * tableCount) {
         error = "its table of contents is cut short";
         return false;
     }
     for (uint32_t table = 0; table < tableCount; ++table) {
         const std::size_t at = 8 + std::size_t{16} * table;
-        const uint32_t type = Little32(bytes, at);
-        const TableEntry entry = {Little32(bytes, at + 4), Little32(bytes, at + 8),
-                                  Little32(bytes, at + 12), true};
+        const uint32_t type = PeekLittle32(bytes, at);
+        const TableEntry entry = {PeekLittle32(bytes, at + 4), PeekLittle32(bytes, at + 8),
+                                  PeekLittle32(bytes, at + 12), true};
         if (type == kTableMetrics) {
             tables.metrics = entry;
         } else if (type == kTableBitmaps) {
@@ -275,11 +275,11 @@ EncodingTable ReadEncodingRange(CTableReader &reader) {
     return table;
 }
 
-int Columns(const EncodingTable &table) { return table.lastColumn - table.firstColumn + 1; }
-int Rows(const EncodingTable &table) { return table.lastRow - table.firstRow + 1; }
+int CountColumns(const EncodingTable &table) { return table.lastColumn - table.firstColumn + 1; }
+int CountRows(const EncodingTable &table) { return table.lastRow - table.firstRow + 1; }
 
 // The glyph index of a code, or kNoGlyph.
-uint16_t GlyphIndex(const EncodingTable &table, std::size_t glyphCount, int code) {
+uint16_t FindGlyphIndex(const EncodingTable &table, std::size_t glyphCount, int code) {
     const int row = code >> 8;
     const int column = code & 0xFF;
     if (row < table.firstRow || row > table.lastRow || column < table.firstColumn ||
@@ -287,7 +287,7 @@ uint16_t GlyphIndex(const EncodingTable &table, std::size_t glyphCount, int code
         return kNoGlyph;
     }
     const uint16_t index =
-        table.indices[static_cast<std::size_t>(row - table.firstRow) * Columns(table) +
+        table.indices[static_cast<std::size_t>(row - table.firstRow) * CountColumns(table) +
                       (column - table.firstColumn)];
     return index < glyphCount ? index : kNoGlyph;
 }
@@ -305,7 +305,7 @@ bool DecodeLatin1(const std::vector<Metrics> &metrics, const BitmapTable &bitmap
                   const EncodingTable &encoding, std::array<Glyph, 256> &glyphs, int &cellWidth,
                   std::string &error) {
     Glyph fallback;
-    const uint16_t defaultIndex = GlyphIndex(encoding, metrics.size(), encoding.defaultCode);
+    const uint16_t defaultIndex = FindGlyphIndex(encoding, metrics.size(), encoding.defaultCode);
     if (defaultIndex != kNoGlyph && !DecodeIndex(bitmaps, metrics, defaultIndex, fallback)) {
         error = "its default glyph lies outside the bitmaps";
         return false;
@@ -318,7 +318,7 @@ bool DecodeLatin1(const std::vector<Metrics> &metrics, const BitmapTable &bitmap
         fallback.advance = cellWidth;
     }
     for (int code = 0; code < 256; ++code) {
-        const uint16_t index = GlyphIndex(encoding, metrics.size(), code);
+        const uint16_t index = FindGlyphIndex(encoding, metrics.size(), code);
         if (index == kNoGlyph) {
             glyphs[code] = fallback;
         } else if (!DecodeIndex(bitmaps, metrics, index, glyphs[code])) {
@@ -379,8 +379,8 @@ bool CBitmapFont::Parse(const std::vector<uint8_t> &bytes, std::string &error) {
     const BitmapTable bitmaps = ReadBitmapTable(bitmapReader, glyphCount);
     CTableReader encodingReader(bytes, tables.encodings.offset, tables.encodings.size);
     EncodingTable encoding = ReadEncodingRange(encodingReader);
-    const int columns = Columns(encoding);
-    const int rows = Rows(encoding);
+    const int columns = CountColumns(encoding);
+    const int rows = CountRows(encoding);
     if (!accel.Ok() || !metricsReader.Ok() || !bitmapReader.Ok() || !encodingReader.Ok() ||
         metrics.size() != glyphCount || bitmaps.offsets.size() != glyphCount ||
         bitmaps.count != glyphCount || columns <= 0 || rows <= 0 || columns > 256 || rows > 256 ||

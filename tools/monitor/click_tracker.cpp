@@ -7,7 +7,7 @@ namespace frameinput::monitor {
 
 namespace {
 
-bool InList(const std::vector<uint8_t> &list, int item) {
+bool IsInList(const std::vector<uint8_t> &list, int item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
@@ -38,17 +38,17 @@ void CClickTracker::TrackRepeats(const DeviceFrame &frame, int device) {
 void CClickTracker::TrackClicks(const DeviceFrame &mouse, double time) {
     for (int button = 0; button < kTrackedButtons; ++button) {
         m_pressedLate[button] = false;
-        if (InList(mouse.lists[kDoubleClick], button)) {
+        if (IsInList(mouse.lists[kDoubleClick], button)) {
             m_firstClick[button] = false;
             m_windowOpen[button] = false;
-        } else if (InList(mouse.lists[kPressed], button)) {
+        } else if (IsInList(mouse.lists[kPressed], button)) {
             if (m_firstClick[button]) {
                 m_pressedLate[button] = true;
                 m_lateBy[button] = time - m_releasedAt[button];
             }
             m_firstClick[button] = true;
             m_windowOpen[button] = false;
-        } else if (InList(mouse.lists[kReleased], button) && m_firstClick[button]) {
+        } else if (IsInList(mouse.lists[kReleased], button) && m_firstClick[button]) {
             m_windowOpen[button] = true;
             m_releasedAt[button] = time;
         }

@@ -12,7 +12,7 @@ namespace {
 constexpr const char *kRowLabels[kListCount] = {"repeat", "held", "released", "pressed",
                                                 "double-click"};
 
-std::string KeyLabel(uint8_t code) {
+std::string DescribeKey(uint8_t code) {
     const char *name = InputKeyName(code);
     if (name != nullptr) {
         return name;
@@ -71,7 +71,7 @@ void CLiveView::Add(const FrameReport &report) {
     std::string keys = "keys down:";
     for (int code = 1; code < 256; ++code) {
         if ((report.keyboard.state[code] & 0x80) != 0) {
-            AppendNames(keys, KeyLabel(static_cast<uint8_t>(code)));
+            AppendNames(keys, DescribeKey(static_cast<uint8_t>(code)));
         }
     }
     SetRow(kRowKeysDown, keys);
@@ -79,7 +79,7 @@ void CLiveView::Add(const FrameReport &report) {
     for (int list = 0; list < kListCount; ++list) {
         std::string row = std::string(kRowLabels[list]) + ":";
         for (uint8_t code : report.keyboard.lists[list]) {
-            AppendNames(row, KeyLabel(code));
+            AppendNames(row, DescribeKey(code));
         }
         for (uint8_t button : report.mouse.lists[list]) {
             AppendNames(row, std::string("mouse ") + InputMouseButtonName(button));

@@ -70,7 +70,9 @@ struct Palette {
     uint32_t pixels[5];
 };
 
-uint32_t PixelOf(const Palette &palette, Ink ink) { return palette.pixels[static_cast<int>(ink)]; }
+uint32_t LookUpPixel(const Palette &palette, Ink ink) {
+    return palette.pixels[static_cast<int>(ink)];
+}
 
 class CXcbLiveWindow : public ILiveWindow, private ILiveCanvas {
 public:
@@ -79,7 +81,7 @@ public:
         : m_connection(connection), m_window(window), m_deleteAtom(deleteAtom), m_font(font),
           m_layout(layout) {
         for (int ink = 0; ink < kInkCount; ++ink) {
-            m_gcs[ink] = MakeGc(palette.pixels[ink], PixelOf(palette, Ink::Background));
+            m_gcs[ink] = MakeGc(palette.pixels[ink], LookUpPixel(palette, Ink::Background));
         }
     }
 
@@ -232,7 +234,7 @@ std::unique_ptr<ILiveWindow> OpenX11Window(std::string &error) {
          AllocateColour(connection, *screen, Ink::DoubleClick, screen->black_pixel)}};
 
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[2] = {PixelOf(palette, Ink::Background),
+    const uint32_t values[2] = {LookUpPixel(palette, Ink::Background),
                                 XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                     XCB_EVENT_MASK_FOCUS_CHANGE};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,

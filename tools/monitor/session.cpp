@@ -36,7 +36,7 @@ void INPUT_CDECL OnButtons(const uint8_t *buttons, int32_t count, const int32_t 
     std::memcpy(g_mouseFrame->motion, deltas, sizeof g_mouseFrame->motion);
 }
 
-std::string Refused(const char *what, HRESULT result) {
+std::string DescribeRefusal(const char *what, HRESULT result) {
     return std::string(what) + " (" + FormatResult(result) + ")";
 }
 
@@ -72,38 +72,38 @@ bool CMonitorSession::Start(CreateInputSystemFunction create, const Settings &se
                                             : reinterpret_cast<HINSTANCE>(&anyInstance),
                &m_system);
     if (FAILED(result) || m_system == nullptr) {
-        error = Refused("cannot create the input system", result);
+        error = DescribeRefusal("cannot create the input system", result);
         return false;
     }
     result = m_system->CreateKeyboard(&m_keyboard);
     if (FAILED(result) || m_keyboard == nullptr) {
-        error = Refused("cannot create the keyboard", result);
+        error = DescribeRefusal("cannot create the keyboard", result);
         return false;
     }
     result = m_system->CreateMouse(&m_mouse);
     if (FAILED(result) || m_mouse == nullptr) {
-        error = Refused("cannot create the mouse", result);
+        error = DescribeRefusal("cannot create the mouse", result);
         return false;
     }
     result = m_keyboard->SetCooperativeLevel(settings.window, settings.cooperativeFlags);
     if (FAILED(result)) {
-        error = Refused("the keyboard refused its cooperative level", result);
+        error = DescribeRefusal("the keyboard refused its cooperative level", result);
         return false;
     }
     result = m_mouse->SetCooperativeLevel(settings.window, settings.cooperativeFlags);
     if (FAILED(result)) {
-        error = Refused("the mouse refused its cooperative level", result);
+        error = DescribeRefusal("the mouse refused its cooperative level", result);
         return false;
     }
     result = m_keyboard->Acquire();
     if (FAILED(result)) {
-        error = Refused("the keyboard refused to be acquired", result);
+        error = DescribeRefusal("the keyboard refused to be acquired", result);
         return false;
     }
     m_keyboardAcquired = true;
     result = m_mouse->Acquire();
     if (FAILED(result)) {
-        error = Refused("the mouse refused to be acquired", result);
+        error = DescribeRefusal("the mouse refused to be acquired", result);
         return false;
     }
     m_mouseAcquired = true;

@@ -10,7 +10,7 @@ constexpr uint32_t kOpaque = 0xFF000000;
 
 } // namespace
 
-uint32_t CanvasPixel(Ink ink) { return kOpaque | InkColour(ink); }
+uint32_t ToCanvasPixel(Ink ink) { return kOpaque | InkColour(ink); }
 
 bool CSoftwareCanvas::LoadFont(const std::string &path, std::string &error) {
     m_hasFont = m_font.Load(path, error);
@@ -29,7 +29,7 @@ void CSoftwareCanvas::Clear(const CLiveLayout &layout) {
     m_layout = layout;
     m_width = layout.Width();
     m_height = layout.Height();
-    m_pixels.assign(static_cast<std::size_t>(m_width) * m_height, CanvasPixel(Ink::Background));
+    m_pixels.assign(static_cast<std::size_t>(m_width) * m_height, ToCanvasPixel(Ink::Background));
     m_drawn.clear();
 }
 
@@ -47,7 +47,7 @@ void CSoftwareCanvas::Fill(Ink ink, int x, int y, int width, int height) {
     if (left >= right || top >= bottom) {
         return;
     }
-    const uint32_t colour = CanvasPixel(ink);
+    const uint32_t colour = ToCanvasPixel(ink);
     for (int row = top; row < bottom; ++row) {
         std::fill(m_pixels.begin() + row * m_width + left, m_pixels.begin() + row * m_width + right,
                   colour);
@@ -61,7 +61,7 @@ void CSoftwareCanvas::Text(int x, int baseline, const std::string &text) {
         Fill(Ink::Text, x, baseline - m_layout.Ascent() + 3, length, m_layout.Ascent() - 3);
         return;
     }
-    const uint32_t colour = CanvasPixel(Ink::Text);
+    const uint32_t colour = ToCanvasPixel(Ink::Text);
     int pen = x;
     for (const char character : text) {
         const Glyph &glyph = m_font.GlyphFor(static_cast<uint8_t>(character));

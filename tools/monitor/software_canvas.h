@@ -44,6 +44,6 @@ private:
 };
 
 // The pixel value of an ink in the canvas.
-uint32_t CanvasPixel(Ink ink);
+uint32_t ToCanvasPixel(Ink ink);
 
 } // namespace frameinput::monitor

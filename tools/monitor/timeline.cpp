@@ -18,7 +18,7 @@ constexpr double kLaneHeight = 30.0;
 constexpr double kBarHeight = 14.0;
 constexpr double kPlotWidth = 900.0;
 
-std::string Number(double value) {
+std::string FormatNumber(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
@@ -48,7 +48,7 @@ std::string Escape(const std::string &text) {
 }
 
 // A tick step of 1, 2 or 5 times a power of ten that gives about ten ticks.
-double TickStep(double duration) {
+double ChooseTickStep(double duration) {
     const double rough = std::max(duration, 0.1) / 10.0;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
@@ -60,7 +60,7 @@ double TickStep(double duration) {
 }
 
 // Keys and buttons, the marks' colours, and what the two times that the marks stand on are.
-std::string Legend() {
+std::string DrawLegend() {
     return "<g class=\"legend\">\n"
            "<rect x=\"150\" y=\"14\" width=\"24\" height=\"10\" fill=\"#4a7fc1\"/>"
            "<text x=\"180\" y=\"23\">down</text>\n"
@@ -71,7 +71,7 @@ std::string Legend() {
            "<path d=\"M 640 13 l 12 12 M 652 13 l -12 12\" stroke=\"#c0392b\" "
            "stroke-width=\"3\"/>"
            "<text x=\"660\" y=\"23\">press too late for a double-click (" +
-           Number(kDoubleClickSeconds) +
+           FormatNumber(kDoubleClickSeconds) +
            " s)</text>\n"
            "</g>\n";
 }
@@ -83,63 +83,69 @@ struct TimeScale {
     double end;
 };
 
-std::string XOf(const TimeScale &scale, double at) { return Number(kLeft + at * scale.perSecond); }
+std::string PlaceTime(const TimeScale &scale, double at) {
+    return FormatNumber(kLeft + at * scale.perSecond);
+}
 
-std::string LaneSvg(const TimelineLane &lane, double middle, const TimeScale &scale) {
+std::string DrawLane(const TimelineLane &lane, double middle, const TimeScale &scale) {
     std::string svg = "<g class=\"lane\" data-name=\"" + Escape(lane.label) + "\">\n";
-    svg += "<line x1=\"" + Number(kLeft) + "\" y1=\"" + Number(middle) + "\" x2=\"" +
-           Number(kLeft + kPlotWidth) + "\" y2=\"" + Number(middle) + "\" stroke=\"#dddddd\"/>\n";
-    svg += "<text x=\"" + Number(kLeft - 8) + "\" y=\"" + Number(middle + 4) +
+    svg += "<line x1=\"" + FormatNumber(kLeft) + "\" y1=\"" + FormatNumber(middle) + "\" x2=\"" +
+           FormatNumber(kLeft + kPlotWidth) + "\" y2=\"" + FormatNumber(middle) +
+           "\" stroke=\"#dddddd\"/>\n";
+    svg += "<text x=\"" + FormatNumber(kLeft - 8) + "\" y=\"" + FormatNumber(middle + 4) +
            "\" text-anchor=\"end\">" + Escape(lane.label) + "</text>\n";
     std::vector<std::pair<double, double>> bars = lane.bars;
     if (lane.downSince >= 0.0) {
         bars.emplace_back(lane.downSince, scale.end);
     }
     for (const auto &bar : bars) {
-        svg += "<rect class=\"down\" x=\"" + XOf(scale, bar.first) + "\" y=\"" +
-               Number(middle - kBarHeight / 2) + "\" width=\"" +
-               Number(std::max((bar.second - bar.first) * scale.perSecond, 1.0)) + "\" height=\"" +
-               Number(kBarHeight) + "\" fill=\"#4a7fc1\"><title>" + Escape(lane.label) + " down " +
-               Number(bar.first * 1000) + " to " + Number(bar.second * 1000) +
-               " ms</title></rect>\n";
+        svg += "<rect class=\"down\" x=\"" + PlaceTime(scale, bar.first) + "\" y=\"" +
+               FormatNumber(middle - kBarHeight / 2) + "\" width=\"" +
+               FormatNumber(std::max((bar.second - bar.first) * scale.perSecond, 1.0)) +
+               "\" height=\"" + FormatNumber(kBarHeight) + "\" fill=\"#4a7fc1\"><title>" +
+               Escape(lane.label) + " down " + FormatNumber(bar.first * 1000) + " to " +
+               FormatNumber(bar.second * 1000) + " ms</title></rect>\n";
     }
     for (double when : lane.repeatStarts) {
-        svg += "<path class=\"repeat-start\" d=\"M " + XOf(scale, when) + " " + Number(middle - 9) +
-               " l 5 9 l -5 9 l -5 -9 z\" fill=\"#e08a00\"><title>" + "repeat from " +
-               Number(when * 1000) + " ms</title></path>\n";
+        svg += "<path class=\"repeat-start\" d=\"M " + PlaceTime(scale, when) + " " +
+               FormatNumber(middle - 9) + " l 5 9 l -5 9 l -5 -9 z\" fill=\"#e08a00\"><title>" +
+               "repeat from " + FormatNumber(when * 1000) + " ms</title></path>\n";
     }
     for (double when : lane.doubleClicks) {
-        svg += "<circle class=\"double-click\" cx=\"" + XOf(scale, when) + "\" cy=\"" +
-               Number(middle) + "\" r=\"6\" fill=\"#2a9d3a\"><title>double-click at " +
-               Number(when * 1000) + " ms</title></circle>\n";
+        svg += "<circle class=\"double-click\" cx=\"" + PlaceTime(scale, when) + "\" cy=\"" +
+               FormatNumber(middle) + "\" r=\"6\" fill=\"#2a9d3a\"><title>double-click at " +
+               FormatNumber(when * 1000) + " ms</title></circle>\n";
     }
     for (const auto &late : lane.latePresses) {
-        svg += "<g class=\"late-press\"><path d=\"M " + XOf(scale, late.first) + " " +
-               Number(middle) +
+        svg += "<g class=\"late-press\"><path d=\"M " + PlaceTime(scale, late.first) + " " +
+               FormatNumber(middle) +
                " m -6 -6 l 12 12 m 0 -12 l -12 12\" stroke=\"#c0392b\" "
                "stroke-width=\"3\"/><text x=\"" +
-               Number(kLeft + late.first * scale.perSecond - 8) + "\" y=\"" + Number(middle - 9) +
+               FormatNumber(kLeft + late.first * scale.perSecond - 8) + "\" y=\"" +
+               FormatNumber(middle - 9) +
                "\" text-anchor=\"end\" font-size=\"11\" fill=\"#c0392b\">" +
-               Number(late.second * 1000) + " ms after the release</text></g>\n";
+               FormatNumber(late.second * 1000) + " ms after the release</text></g>\n";
     }
     return svg + "</g>\n";
 }
 
-std::string AxisSvg(double plotBottom, const TimeScale &scale) {
-    std::string svg = "<g class=\"axis\">\n<line x1=\"" + Number(kLeft) + "\" y1=\"" +
-                      Number(plotBottom) + "\" x2=\"" + Number(kLeft + kPlotWidth) + "\" y2=\"" +
-                      Number(plotBottom) + "\" stroke=\"black\"/>\n";
-    const double step = TickStep(scale.seconds);
+std::string DrawAxis(double plotBottom, const TimeScale &scale) {
+    std::string svg = "<g class=\"axis\">\n<line x1=\"" + FormatNumber(kLeft) + "\" y1=\"" +
+                      FormatNumber(plotBottom) + "\" x2=\"" + FormatNumber(kLeft + kPlotWidth) +
+                      "\" y2=\"" + FormatNumber(plotBottom) + "\" stroke=\"black\"/>\n";
+    const double step = ChooseTickStep(scale.seconds);
     for (int tick = 0; tick * step <= scale.seconds + 1e-9; ++tick) {
         const double seconds = tick * step;
         char label[32];
         std::snprintf(label, sizeof label, "%g s", seconds);
-        svg += "<line x1=\"" + XOf(scale, seconds) + "\" y1=\"" + Number(plotBottom) + "\" x2=\"" +
-               XOf(scale, seconds) + "\" y2=\"" + Number(plotBottom + 6) + "\" stroke=\"black\"/>";
-        svg += "<text class=\"tick\" x=\"" + XOf(scale, seconds) + "\" y=\"" +
-               Number(plotBottom + 20) + "\" text-anchor=\"middle\">" + label + "</text>\n";
+        svg += "<line x1=\"" + PlaceTime(scale, seconds) + "\" y1=\"" + FormatNumber(plotBottom) +
+               "\" x2=\"" + PlaceTime(scale, seconds) + "\" y2=\"" + FormatNumber(plotBottom + 6) +
+               "\" stroke=\"black\"/>";
+        svg += "<text class=\"tick\" x=\"" + PlaceTime(scale, seconds) + "\" y=\"" +
+               FormatNumber(plotBottom + 20) + "\" text-anchor=\"middle\">" + label + "</text>\n";
     }
-    svg += "<text x=\"" + Number(kLeft + kPlotWidth / 2) + "\" y=\"" + Number(plotBottom + 40) +
+    svg += "<text x=\"" + FormatNumber(kLeft + kPlotWidth / 2) + "\" y=\"" +
+           FormatNumber(plotBottom + 40) +
            "\" text-anchor=\"middle\">time since the first frame</text>\n</g>\n";
     return svg;
 }
@@ -213,11 +219,11 @@ std::string CTimeline::Svg() const {
     const double width = kLeft + kPlotWidth + kRight;
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width) + "\" height=\"" +
-           Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " + Number(height) +
-           "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + FormatNumber(width) +
+           "\" height=\"" + FormatNumber(height) + "\" viewBox=\"0 0 " + FormatNumber(width) + " " +
+           FormatNumber(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += Legend();
+    svg += DrawLegend();
 
     std::vector<std::pair<std::pair<int, size_t>, const TimelineLane *>> ordered;
     for (const auto &entry : m_lanes) {
@@ -226,10 +232,10 @@ std::string CTimeline::Svg() const {
     std::sort(ordered.begin(), ordered.end());
     double laneTop = kTop;
     for (const auto &entry : ordered) {
-        svg += LaneSvg(*entry.second, laneTop + kLaneHeight / 2, scale);
+        svg += DrawLane(*entry.second, laneTop + kLaneHeight / 2, scale);
         laneTop += kLaneHeight;
     }
-    svg += AxisSvg(plotBottom, scale);
+    svg += DrawAxis(plotBottom, scale);
     svg += "</svg>\n";
     return svg;
 }
