@@ -59,7 +59,7 @@ double ChooseTickStep(double duration) {
     return 10.0 * power;
 }
 
-// Keys and buttons, the marks' colours, and what the two times that the marks stand on are.
+// What the bars and the three marks mean, with the double-click window the late presses missed.
 std::string DrawLegend() {
     return "<g class=\"legend\">\n"
            "<rect x=\"150\" y=\"14\" width=\"24\" height=\"10\" fill=\"#4a7fc1\"/>"
