@@ -2,6 +2,7 @@
 // recording replays into the very reports it was made from, and that the checked-in recording is
 // what its generator makes.
 #include <frameinput/frameinput.h>
+#include <frameinput/keys.h>
 #include <frameinput/scripted.h>
 
 #include <gtest/gtest.h>
@@ -130,21 +131,21 @@ std::vector<FrameReport> CBundledRecordingTest::s_reports;
 using Codes = std::vector<uint8_t>;
 
 TEST_F(CBundledRecordingTest, AShiftRepeatsFromItsSecondFrame) {
-    EXPECT_EQ(Keys(4, frameinput::monitor::kPressed), Codes{0x2A});
+    EXPECT_EQ(Keys(4, frameinput::monitor::kPressed), Codes{INPUT_KEY_LSHIFT});
     EXPECT_EQ(Keys(4, frameinput::monitor::kRepeat), Codes{});
-    EXPECT_EQ(Keys(5, frameinput::monitor::kRepeat), Codes{0x2A});
-    EXPECT_EQ(Keys(6, frameinput::monitor::kPressed), Codes{0x23}); // H under the shift
-    EXPECT_EQ(Keys(9, frameinput::monitor::kReleased), Codes{0x2A});
+    EXPECT_EQ(Keys(5, frameinput::monitor::kRepeat), Codes{INPUT_KEY_LSHIFT});
+    EXPECT_EQ(Keys(6, frameinput::monitor::kPressed), Codes{INPUT_KEY_H}); // H under the shift
+    EXPECT_EQ(Keys(9, frameinput::monitor::kReleased), Codes{INPUT_KEY_LSHIFT});
 }
 
 TEST_F(CBundledRecordingTest, AHeldKeyRepeatsOnceItsHoldPassesOneSecond) {
-    EXPECT_EQ(Keys(70, frameinput::monitor::kPressed), Codes{0x39});
+    EXPECT_EQ(Keys(70, frameinput::monitor::kPressed), Codes{INPUT_KEY_SPACE});
     // Twenty frames of 0.05 s after the press: the 32-bit sum has passed 1.0 there, not before.
     EXPECT_EQ(Keys(89, frameinput::monitor::kRepeat), Codes{});
-    EXPECT_EQ(Keys(89, frameinput::monitor::kHeld), Codes{0x39});
-    EXPECT_EQ(Keys(90, frameinput::monitor::kRepeat), Codes{0x39});
-    EXPECT_EQ(Keys(99, frameinput::monitor::kRepeat), Codes{0x39});
-    EXPECT_EQ(Keys(100, frameinput::monitor::kReleased), Codes{0x39});
+    EXPECT_EQ(Keys(89, frameinput::monitor::kHeld), Codes{INPUT_KEY_SPACE});
+    EXPECT_EQ(Keys(90, frameinput::monitor::kRepeat), Codes{INPUT_KEY_SPACE});
+    EXPECT_EQ(Keys(99, frameinput::monitor::kRepeat), Codes{INPUT_KEY_SPACE});
+    EXPECT_EQ(Keys(100, frameinput::monitor::kReleased), Codes{INPUT_KEY_SPACE});
 }
 
 TEST_F(CBundledRecordingTest, TypingPressesAndReleasesEachKeyInOrder) {
@@ -152,8 +153,9 @@ TEST_F(CBundledRecordingTest, TypingPressesAndReleasesEachKeyInOrder) {
         int pressed;
         int released;
         uint8_t code;
-    } strokes[] = {{11, 13, 0x17}, {14, 15, 0x33}, {18, 20, 0x14}, {21, 23, 0x23},
-                   {24, 25, 0x12}, {27, 29, 0x13}, {30, 31, 0x12}};
+    } strokes[] = {{11, 13, INPUT_KEY_I}, {14, 15, INPUT_KEY_COMMA}, {18, 20, INPUT_KEY_T},
+                   {21, 23, INPUT_KEY_H}, {24, 25, INPUT_KEY_E},     {27, 29, INPUT_KEY_R},
+                   {30, 31, INPUT_KEY_E}};
     for (const auto &stroke : strokes) {
         EXPECT_EQ(Keys(stroke.pressed, frameinput::monitor::kPressed), Codes{stroke.code})
             << stroke.pressed;
@@ -244,17 +246,18 @@ TEST(ClickTrackerTest, ARepeatStartsOncePerPress) {
     using frameinput::monitor::kRepeat;
     frameinput::monitor::CClickTracker tracker;
     FrameReport pressed;
-    pressed.keyboard.lists[frameinput::monitor::kPressed] = {0x39};
+    pressed.keyboard.lists[frameinput::monitor::kPressed] = {INPUT_KEY_SPACE};
     FrameReport repeating;
-    repeating.keyboard.lists[kRepeat] = {0x39};
+    repeating.keyboard.lists[kRepeat] = {INPUT_KEY_SPACE};
     const FrameReport frames[] = {pressed, repeating, repeating, pressed, repeating};
     std::vector<bool> started;
     for (const FrameReport &frame : frames) {
         tracker.Add(frame);
-        started.push_back(tracker.RepeatStarted(true, 0x39));
+        started.push_back(tracker.RepeatStarted(true, INPUT_KEY_SPACE));
     }
     EXPECT_EQ(started, (std::vector<bool>{false, true, false, false, true}));
-    EXPECT_FALSE(tracker.RepeatStarted(false, 0x39)) << "the keyboard's repeat seen on the mouse";
+    EXPECT_FALSE(tracker.RepeatStarted(false, INPUT_KEY_SPACE))
+        << "the keyboard's repeat seen on the mouse";
 }
 
 struct RefusalCase {
