@@ -56,7 +56,7 @@ public:
         // The instance handle for CreateInputSystem where the library needs one (Wayland's
         // wl_display); null: any handle serves.
         HINSTANCE instance = nullptr;
-        // Nonexclusive and background: a monitor reads input without holding it or the focus.
+        // A monitor reads input without holding it or needing the focus.
         uint32_t cooperativeFlags = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND;
         float sensitivity[3] = {1.0f, 1.0f, 1.0f};
     };
