@@ -9,9 +9,6 @@ namespace frameinput::monitor {
 
 namespace {
 
-constexpr const char *kRowLabels[kListCount] = {"repeat", "held", "released", "pressed",
-                                                "double-click"};
-
 std::string DescribeKey(uint8_t code) {
     const char *name = InputKeyName(code);
     if (name != nullptr) {
@@ -41,7 +38,7 @@ CLiveView::CLiveView() {
     SetRow(kRowTitle, "frameinput-monitor: waiting for the first frame");
     SetRow(kRowKeysDown, "keys down:");
     for (int list = 0; list < kListCount; ++list) {
-        SetRow(kRowFirstList + list, std::string(kRowLabels[list]) + ":");
+        SetRow(kRowFirstList + list, std::string(kListNames[list]) + ":");
     }
     SetRow(kRowButtons, "buttons:");
     SetRow(kRowMotion, "motion:");
@@ -77,7 +74,7 @@ void CLiveView::Add(const FrameReport &report) {
     SetRow(kRowKeysDown, keys);
 
     for (int list = 0; list < kListCount; ++list) {
-        std::string row = std::string(kRowLabels[list]) + ":";
+        std::string row = std::string(kListNames[list]) + ":";
         for (uint8_t code : report.keyboard.lists[list]) {
             AppendNames(row, DescribeKey(code));
         }
