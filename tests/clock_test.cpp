@@ -16,7 +16,7 @@ class PollClockTest : public ::testing::Test {
 protected:
     void SetUp() override { FiScriptedSetCounter(1000); }
     void TearDown() override {
-        frameinput::scripted::SetCounterFrequency(FI_SCRIPTED_COUNTER_FREQUENCY);
+        frameinput::platform::scripted::SetCounterFrequency(FI_SCRIPTED_COUNTER_FREQUENCY);
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(PollClockTest, AGapOfDaysComesBackWhole) {
 }
 
 TEST_F(PollClockTest, ACounterWithoutFrequencyGivesZeroSeconds) {
-    frameinput::scripted::SetCounterFrequency(0);
+    frameinput::platform::scripted::SetCounterFrequency(0);
     PollClock clock;
     FiScriptedAdvanceCounter(12345);
     const double seconds = clock.Elapsed();
@@ -63,7 +63,7 @@ TEST_F(PollClockTest, ACounterWithoutFrequencyGivesZeroSeconds) {
 // clock that exists.
 TEST_F(PollClockTest, FrequencyIsReadOnceAtConstruction) {
     PollClock clock;
-    frameinput::scripted::SetCounterFrequency(1);
+    frameinput::platform::scripted::SetCounterFrequency(1);
     FiScriptedAdvanceCounter(5000000);
     EXPECT_DOUBLE_EQ(clock.Elapsed(), 0.5);
 }

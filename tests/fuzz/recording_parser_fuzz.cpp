@@ -13,9 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const char *text = reinterpret_cast<const char *>(data);
-    frameinput::scripted::Recording recording;
+    frameinput::platform::scripted::Recording recording;
     FiScriptedReplayError error;
-    if (!frameinput::scripted::ParseRecording(text, size, recording, error)) {
+    if (!frameinput::platform::scripted::ParseRecording(text, size, recording, error)) {
         // An error names a line of the text (or none) and is a terminated message.
         if (std::memchr(error.message, '\0', sizeof error.message) == nullptr ||
             error.message[0] == '\0') {

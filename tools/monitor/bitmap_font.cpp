@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -171,6 +171,164 @@ bool DecodeGlyph(const uint8_t *bitmap, std::size_t available, uint32_t format,
     return true;
 }
 
+uint32_t PeekLittle32(const std::vector<uint8_t> &bytes, std::size_t at) {
+    return uint32_t{bytes[at + 3]} << 24 | uint32_t{bytes[at + 2]} << 16 |
+           uint32_t{bytes[at + 1]} << 8 | bytes[at];
+}
+
+// The four tables the glyphs are drawn from, as the table of contents places them.
+struct FontTables {
+    TableEntry accelerators;
+    TableEntry metrics;
+    TableEntry bitmaps;
+    TableEntry encodings;
+};
+
+bool FindTables(const std::vector<uint8_t> &bytes, FontTables &tables, std::string &error) {
+    static const uint8_t kMagic[4] = {0x01, 'f', 'c', 'p'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
+        error = "not a PCF font";
+        return false;
+    }
+    const uint32_t tableCount = PeekLittle32(bytes, 4);
+    if (tableCount > 64 || bytes.size() < 8 + std::size_t{16} * tableCount) {
+        error = "its table of contents is cut short";
+        return false;
+    }
+    for (uint32_t table = 0; table < tableCount; ++table) {
+        const std::size_t at = 8 + std::size_t{16} * table;
+        const uint32_t type = PeekLittle32(bytes, at);
+        const TableEntry entry = {PeekLittle32(bytes, at + 4), PeekLittle32(bytes, at + 8),
+                                  PeekLittle32(bytes, at + 12), true};
+        if (type == kTableMetrics) {
+            tables.metrics = entry;
+        } else if (type == kTableBitmaps) {
+            tables.bitmaps = entry;
+        } else if (type == kTableEncodings) {
+            tables.encodings = entry;
+        } else if (type == kTableBdfAccelerators ||
+                   (type == kTableAccelerators && !tables.accelerators.present)) {
+            tables.accelerators = entry;
+        }
+    }
+    if (!tables.accelerators.present || !tables.metrics.present || !tables.bitmaps.present ||
+        !tables.encodings.present) {
+        error = "it lacks one of the accelerator, metrics, bitmap and encoding tables";
+        return false;
+    }
+    return true;
+}
+
+std::vector<Metrics> ReadAllMetrics(CTableReader &reader, std::size_t &glyphCount) {
+    const bool compressed = (reader.Format() & kFormatCompressedMetrics) != 0;
+    glyphCount = compressed ? reader.Read16() : reader.Read32();
+    std::vector<Metrics> metrics;
+    for (std::size_t glyph = 0; glyph < glyphCount && reader.Ok(); ++glyph) {
+        metrics.push_back(ReadMetrics(reader, compressed));
+    }
+    return metrics;
+}
+
+// Where each glyph's image starts in the bitmap data, and the data for the format's padding.
+struct BitmapTable {
+    uint32_t format = 0;
+    uint32_t count = 0;
+    std::vector<uint32_t> offsets;
+    const uint8_t *data = nullptr;
+    uint32_t dataSize = 0;
+};
+
+BitmapTable ReadBitmapTable(CTableReader &reader, std::size_t glyphCount) {
+    BitmapTable table;
+    table.format = reader.Format();
+    table.count = reader.Read32();
+    for (uint32_t glyph = 0; glyph < table.count && glyph < glyphCount && reader.Ok(); ++glyph) {
+        table.offsets.push_back(reader.Read32());
+    }
+    uint32_t sizes[4] = {};
+    for (uint32_t &size : sizes) {
+        size = reader.Read32();
+    }
+    table.dataSize = sizes[table.format & kFormatGlyphPadMask];
+    table.data = reader.Take(table.dataSize);
+    return table;
+}
+
+// The codes the font has glyphs for: rows and columns of a two-byte code, each with the index
+// of its glyph.
+struct EncodingTable {
+    int firstColumn = 0;
+    int lastColumn = 0;
+    int firstRow = 0;
+    int lastRow = 0;
+    int defaultCode = 0;
+    std::vector<uint16_t> indices;
+};
+
+EncodingTable ReadEncodingRange(CTableReader &reader) {
+    EncodingTable table;
+    table.firstColumn = reader.Signed16();
+    table.lastColumn = reader.Signed16();
+    table.firstRow = reader.Signed16();
+    table.lastRow = reader.Signed16();
+    table.defaultCode = reader.Signed16();
+    return table;
+}
+
+int CountColumns(const EncodingTable &table) { return table.lastColumn - table.firstColumn + 1; }
+int CountRows(const EncodingTable &table) { return table.lastRow - table.firstRow + 1; }
+
+// The glyph index of a code, or kNoGlyph.
+uint16_t FindGlyphIndex(const EncodingTable &table, std::size_t glyphCount, int code) {
+    const int row = code >> 8;
+    const int column = code & 0xFF;
+    if (row < table.firstRow || row > table.lastRow || column < table.firstColumn ||
+        column > table.lastColumn) {
+        return kNoGlyph;
+    }
+    const uint16_t index =
+        table.indices[static_cast<std::size_t>(row - table.firstRow) * CountColumns(table) +
+                      (column - table.firstColumn)];
+    return index < glyphCount ? index : kNoGlyph;
+}
+
+bool DecodeIndex(const BitmapTable &bitmaps, const std::vector<Metrics> &metrics, uint16_t index,
+                 Glyph &glyph) {
+    const uint32_t offset = bitmaps.offsets[index];
+    return offset <= bitmaps.dataSize &&
+           DecodeGlyph(bitmaps.data + offset, bitmaps.dataSize - offset, bitmaps.format,
+                       metrics[index], glyph);
+}
+
+// Latin-1 is the font's first row of codes; a code it has no glyph for takes the default one.
+bool DecodeLatin1(const std::vector<Metrics> &metrics, const BitmapTable &bitmaps,
+                  const EncodingTable &encoding, std::array<Glyph, 256> &glyphs, int &cellWidth,
+                  std::string &error) {
+    Glyph fallback;
+    const uint16_t defaultIndex = FindGlyphIndex(encoding, metrics.size(), encoding.defaultCode);
+    if (defaultIndex != kNoGlyph && !DecodeIndex(bitmaps, metrics, defaultIndex, fallback)) {
+        error = "its default glyph lies outside the bitmaps";
+        return false;
+    }
+    cellWidth = 1;
+    for (const Metrics &glyph : metrics) {
+        cellWidth = std::max(cellWidth, glyph.advance);
+    }
+    if (defaultIndex == kNoGlyph) {
+        fallback.advance = cellWidth;
+    }
+    for (int code = 0; code < 256; ++code) {
+        const uint16_t index = FindGlyphIndex(encoding, metrics.size(), code);
+        if (index == kNoGlyph) {
+            glyphs[code] = fallback;
+        } else if (!DecodeIndex(bitmaps, metrics, index, glyphs[code])) {
+            error = "a glyph lies outside the bitmaps";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool CBitmapFont::Load(const std::string &path, std::string &error) {
@@ -205,132 +363,40 @@ bool CBitmapFont::Load(const std::string &path, std::string &error) {
 }
 
 bool CBitmapFont::Parse(const std::vector<uint8_t> &bytes, std::string &error) {
-    static const uint8_t kMagic[4] = {0x01, 'f', 'c', 'p'};
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 4) != 0) {
-        error = "not a PCF font";
+    FontTables tables;
+    if (!FindTables(bytes, tables, error)) {
         return false;
     }
-    const auto little32 = [&bytes](std::size_t at) {
-        return uint32_t{bytes[at + 3]} << 24 | uint32_t{bytes[at + 2]} << 16 |
-               uint32_t{bytes[at + 1]} << 8 | bytes[at];
-    };
-    const uint32_t tableCount = little32(4);
-    if (tableCount > 64 || bytes.size() < 8 + std::size_t{16} * tableCount) {
-        error = "its table of contents is cut short";
-        return false;
-    }
-    TableEntry accelerators, metricsTable, bitmaps, encodings;
-    for (uint32_t table = 0; table < tableCount; ++table) {
-        const std::size_t at = 8 + std::size_t{16} * table;
-        const uint32_t type = little32(at);
-        const TableEntry entry = {little32(at + 4), little32(at + 8), little32(at + 12), true};
-        if (type == kTableMetrics) {
-            metricsTable = entry;
-        } else if (type == kTableBitmaps) {
-            bitmaps = entry;
-        } else if (type == kTableEncodings) {
-            encodings = entry;
-        } else if (type == kTableBdfAccelerators ||
-                   (type == kTableAccelerators && !accelerators.present)) {
-            accelerators = entry;
-        }
-    }
-    if (!accelerators.present || !metricsTable.present || !bitmaps.present || !encodings.present) {
-        error = "it lacks one of the accelerator, metrics, bitmap and encoding tables";
-        return false;
-    }
-
-    CTableReader accel(bytes, accelerators.offset, accelerators.size);
+    CTableReader accel(bytes, tables.accelerators.offset, tables.accelerators.size);
     accel.Skip(8); // the font's flags: none matter for drawing
     m_ascent = static_cast<int32_t>(accel.Read32());
     m_descent = static_cast<int32_t>(accel.Read32());
 
-    CTableReader metricsReader(bytes, metricsTable.offset, metricsTable.size);
-    const bool compressed = (metricsReader.Format() & kFormatCompressedMetrics) != 0;
-    const std::size_t glyphCount = compressed ? metricsReader.Read16() : metricsReader.Read32();
-    std::vector<Metrics> metrics;
-    for (std::size_t glyph = 0; glyph < glyphCount && metricsReader.Ok(); ++glyph) {
-        metrics.push_back(ReadMetrics(metricsReader, compressed));
-    }
-
-    CTableReader bitmapReader(bytes, bitmaps.offset, bitmaps.size);
-    const uint32_t bitmapFormat = bitmapReader.Format();
-    const uint32_t bitmapCount = bitmapReader.Read32();
-    std::vector<uint32_t> offsets;
-    for (uint32_t glyph = 0; glyph < bitmapCount && glyph < glyphCount && bitmapReader.Ok();
-         ++glyph) {
-        offsets.push_back(bitmapReader.Read32());
-    }
-    uint32_t sizes[4] = {};
-    for (uint32_t &size : sizes) {
-        size = bitmapReader.Read32();
-    }
-    const uint32_t dataSize = sizes[bitmapFormat & kFormatGlyphPadMask];
-    const uint8_t *data = bitmapReader.Take(dataSize);
-
-    CTableReader encodingReader(bytes, encodings.offset, encodings.size);
-    const int firstColumn = encodingReader.Signed16();
-    const int lastColumn = encodingReader.Signed16();
-    const int firstRow = encodingReader.Signed16();
-    const int lastRow = encodingReader.Signed16();
-    const int defaultCode = encodingReader.Signed16();
-    const int columns = lastColumn - firstColumn + 1;
-    const int rows = lastRow - firstRow + 1;
+    CTableReader metricsReader(bytes, tables.metrics.offset, tables.metrics.size);
+    std::size_t glyphCount = 0;
+    const std::vector<Metrics> metrics = ReadAllMetrics(metricsReader, glyphCount);
+    CTableReader bitmapReader(bytes, tables.bitmaps.offset, tables.bitmaps.size);
+    const BitmapTable bitmaps = ReadBitmapTable(bitmapReader, glyphCount);
+    CTableReader encodingReader(bytes, tables.encodings.offset, tables.encodings.size);
+    EncodingTable encoding = ReadEncodingRange(encodingReader);
+    const int columns = CountColumns(encoding);
+    const int rows = CountRows(encoding);
     if (!accel.Ok() || !metricsReader.Ok() || !bitmapReader.Ok() || !encodingReader.Ok() ||
-        metrics.size() != glyphCount || offsets.size() != glyphCount || bitmapCount != glyphCount ||
-        columns <= 0 || rows <= 0 || columns > 256 || rows > 256 || m_ascent < 0 || m_descent < 0 ||
-        m_ascent + m_descent > kLargestGlyphSide) {
+        metrics.size() != glyphCount || bitmaps.offsets.size() != glyphCount ||
+        bitmaps.count != glyphCount || columns <= 0 || rows <= 0 || columns > 256 || rows > 256 ||
+        m_ascent < 0 || m_descent < 0 || m_ascent + m_descent > kLargestGlyphSide) {
         error = "a table is cut short or out of range";
         return false;
     }
-    std::vector<uint16_t> indices(static_cast<std::size_t>(columns) * rows);
-    for (uint16_t &index : indices) {
+    encoding.indices.resize(static_cast<std::size_t>(columns) * rows);
+    for (uint16_t &index : encoding.indices) {
         index = encodingReader.Read16();
     }
     if (!encodingReader.Ok()) {
         error = "its encoding table is cut short";
         return false;
     }
-
-    // Latin-1 is the font's first row of codes; a code it has no glyph for takes the default one.
-    const auto indexOf = [&](int code) -> uint16_t {
-        const int row = code >> 8;
-        const int column = code & 0xFF;
-        if (row < firstRow || row > lastRow || column < firstColumn || column > lastColumn) {
-            return kNoGlyph;
-        }
-        const uint16_t index =
-            indices[static_cast<std::size_t>(row - firstRow) * columns + (column - firstColumn)];
-        return index < glyphCount ? index : kNoGlyph;
-    };
-    const auto decode = [&](uint16_t index, Glyph &glyph) {
-        const uint32_t offset = offsets[index];
-        return offset <= dataSize &&
-               DecodeGlyph(data + offset, dataSize - offset, bitmapFormat, metrics[index], glyph);
-    };
-    Glyph fallback;
-    const uint16_t defaultIndex = indexOf(defaultCode);
-    if (defaultIndex != kNoGlyph && !decode(defaultIndex, fallback)) {
-        error = "its default glyph lies outside the bitmaps";
-        return false;
-    }
-    m_cellWidth = 1;
-    for (const Metrics &glyph : metrics) {
-        m_cellWidth = std::max(m_cellWidth, glyph.advance);
-    }
-    if (defaultIndex == kNoGlyph) {
-        fallback.advance = m_cellWidth;
-    }
-    for (int code = 0; code < 256; ++code) {
-        const uint16_t index = indexOf(code);
-        if (index == kNoGlyph) {
-            m_glyphs[code] = fallback;
-        } else if (!decode(index, m_glyphs[code])) {
-            error = "a glyph lies outside the bitmaps";
-            return false;
-        }
-    }
-    return true;
+    return DecodeLatin1(metrics, bitmaps, encoding, m_glyphs, m_cellWidth, error);
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

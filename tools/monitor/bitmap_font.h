@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 // The font the X server resolves "fixed" to, from Debian's xfonts-base.
 constexpr char kFixedFontPath[] = "/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz";
@@ -21,9 +21,11 @@ struct Glyph {
     int height = 0;           // rows of the image
     int advance = 0;          // how far the pen moves
     std::vector<uint8_t> ink; // width * height, row by row; nonzero where the glyph is inked
-
-    bool Inked(int column, int row) const { return ink[row * width + column] != 0; }
 };
+
+inline bool IsInked(const Glyph &glyph, int column, int row) {
+    return glyph.ink[row * glyph.width + column] != 0;
+}
 
 class CBitmapFont {
 public:
@@ -46,4 +48,4 @@ private:
     std::array<Glyph, 256> m_glyphs;
 };
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -1,11 +1,11 @@
 #include "bundled_scenario.h"
 
 #include <frameinput/frameinput.h>
+#include <frameinput/keys.h>
 
-#include "recording_writer.h"
 #include "session.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -17,25 +17,22 @@ struct Stroke {
     int upFrame;
 };
 
-constexpr uint8_t kLeftShift = 0x2A, kH = 0x23, kI = 0x17, kT = 0x14, kE = 0x12, kR = 0x13,
-                  kSpace = 0x39, kComma = 0x33;
-
 // Frame numbers at 20 frames a second: frame 20 is 1.0 s.
 constexpr Stroke kStrokes[] = {
     // "Hi, there": a shift held through the H, then typing at about six keys a second.
-    {true, kLeftShift, 4, 9},
-    {true, kH, 6, 8},
-    {true, kI, 11, 13},
-    {true, kComma, 14, 15},
-    {true, kT, 18, 20},
-    {true, kH, 21, 23},
-    {true, kE, 24, 25},
-    {true, kR, 27, 29},
-    {true, kE, 30, 31},
+    {true, INPUT_KEY_LSHIFT, 4, 9},
+    {true, INPUT_KEY_H, 6, 8},
+    {true, INPUT_KEY_I, 11, 13},
+    {true, INPUT_KEY_COMMA, 14, 15},
+    {true, INPUT_KEY_T, 18, 20},
+    {true, INPUT_KEY_H, 21, 23},
+    {true, INPUT_KEY_E, 24, 25},
+    {true, INPUT_KEY_R, 27, 29},
+    {true, INPUT_KEY_E, 30, 31},
     // A shift held for 1.5 s: it repeats from its second frame on, as shifts do.
-    {true, kLeftShift, 36, 66},
+    {true, INPUT_KEY_LSHIFT, 36, 66},
     // A space held for 1.5 s: it repeats once its hold passes 1.0 s.
-    {true, kSpace, 70, 100},
+    {true, INPUT_KEY_SPACE, 70, 100},
     // A double-click: the second press 0.15 s after the first release.
     {false, 0, 104, 106},
     {false, 0, 109, 111},
@@ -90,16 +87,16 @@ void ApplyBundledScenario(int frame) {
 
 std::string GenerateBundledRecording() {
     FiScriptedReset();
-    MonitorSession session;
-    MonitorSession::Settings settings;
+    CMonitorSession session;
+    CMonitorSession::Settings settings;
     static int window;
     settings.window = reinterpret_cast<HWND>(&window);
     std::string error;
     if (!session.Start(CreateInputSystem, settings, error)) {
         return "";
     }
-    RecordingWriter writer("bundled recording: made by frameinput-generate-recording "
-                           "(tools/monitor/bundled_scenario.cpp); do not edit, regenerate");
+    CRecordingWriter writer("bundled recording: made by frameinput-generate-recording "
+                            "(tools/monitor/bundled_scenario.cpp); do not edit, regenerate");
     session.RecordInto(&writer);
     for (int frame = 1; frame <= kBundledFrames; ++frame) {
         ApplyBundledScenario(frame);
@@ -109,4 +106,4 @@ std::string GenerateBundledRecording() {
     return writer.Text();
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

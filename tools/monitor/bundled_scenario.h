@@ -8,7 +8,7 @@
 
 #include <frameinput/scripted.h>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 constexpr int kBundledFramesPerSecond = 20;
 constexpr int64_t kBundledFrameCounts = FI_SCRIPTED_COUNTER_FREQUENCY / kBundledFramesPerSecond;
@@ -21,4 +21,4 @@ void ApplyBundledScenario(int frame);
 // recording that --record would write of it.
 std::string GenerateBundledRecording();
 
-} // namespace monitor
+} // namespace frameinput::monitor

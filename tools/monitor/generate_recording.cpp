@@ -11,7 +11,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s OUTPUT\n", argv[0]);
         return 2;
     }
-    const std::string text = monitor::GenerateBundledRecording();
+    const std::string text = frameinput::monitor::GenerateBundledRecording();
     std::FILE *file = text.empty() ? nullptr : std::fopen(argv[1], "wb");
     if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
         std::fclose(file) != 0) {

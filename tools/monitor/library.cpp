@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-namespace monitor {
+namespace frameinput::monitor {
 
-bool LoadedLibrary::Open(const std::string &paths, std::string &error) {
+bool CLoadedLibrary::Open(const std::string &paths, std::string &error) {
     std::istringstream list(paths);
     std::string path;
     while (std::getline(list, path, ':')) {
@@ -24,7 +24,7 @@ bool LoadedLibrary::Open(const std::string &paths, std::string &error) {
     return false;
 }
 
-void *LoadedLibrary::Symbol(const char *name, std::string &error) const {
+void *CLoadedLibrary::Symbol(const char *name, std::string &error) const {
     void *symbol = m_handle != nullptr ? dlsym(m_handle, name) : nullptr;
     if (symbol == nullptr) {
         error = m_path + " has no " + name;
@@ -32,8 +32,8 @@ void *LoadedLibrary::Symbol(const char *name, std::string &error) const {
     return symbol;
 }
 
-CreateInputSystemFunction LoadedLibrary::CreateInputSystem(std::string &error) const {
+CreateInputSystemFunction CLoadedLibrary::CreateInputSystem(std::string &error) const {
     return reinterpret_cast<CreateInputSystemFunction>(Symbol("CreateInputSystem", error));
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -7,16 +7,16 @@
 
 #include "session.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
-class LoadedLibrary {
+class CLoadedLibrary {
 public:
-    LoadedLibrary() = default;
-    LoadedLibrary(const LoadedLibrary &) = delete;
-    LoadedLibrary &operator=(const LoadedLibrary &) = delete;
+    CLoadedLibrary() = default;
+    CLoadedLibrary(const CLoadedLibrary &) = delete;
+    CLoadedLibrary &operator=(const CLoadedLibrary &) = delete;
     // The library stays loaded for the life of the process: objects and callbacks of its may be
     // in use until the very end, and unloading at exit gains nothing.
-    ~LoadedLibrary() = default;
+    ~CLoadedLibrary() = default;
 
     // Tries each of the colon-separated paths in turn (a path with no slash goes through the
     // loader's search); false with the reason for the last one.
@@ -29,4 +29,4 @@ private:
     std::string m_path;
 };
 
-} // namespace monitor
+} // namespace frameinput::monitor

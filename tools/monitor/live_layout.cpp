@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -13,8 +13,8 @@ constexpr int kMotionHeight = 64;
 constexpr int kDoubleClickBarWidth = 90;
 constexpr int kDoubleClickBarGap = 8;
 
-void DrawRow(const CLiveView &view, const LiveLayout &layout, CLiveCanvas &canvas, int row) {
-    canvas.Fill(Ink::Background, 0, layout.RowTop(row), layout.Width(), layout.lineHeight);
+void DrawRow(const CLiveView &view, const CLiveLayout &layout, ILiveCanvas &canvas, int row) {
+    canvas.Fill(Ink::Background, 0, layout.RowTop(row), layout.Width(), layout.LineHeight());
     const std::string &text = view.Row(row);
     if (!text.empty()) {
         canvas.Text(layout.TextLeft(), layout.Baseline(row), text);
@@ -23,7 +23,7 @@ void DrawRow(const CLiveView &view, const LiveLayout &layout, CLiveCanvas &canva
 
 // Bars of x (left half of each slot) and y motion about a middle line, scaled so that the
 // largest recent motion fills the height.
-void DrawMotion(const CLiveView &view, const LiveLayout &layout, CLiveCanvas &canvas) {
+void DrawMotion(const CLiveView &view, const CLiveLayout &layout, ILiveCanvas &canvas) {
     const int top = layout.GraphTop();
     const int width = kMotionFrames * kMotionBarWidth;
     canvas.Fill(Ink::Background, kMargin, top, width, kMotionHeight);
@@ -53,7 +53,7 @@ void DrawMotion(const CLiveView &view, const LiveLayout &layout, CLiveCanvas &ca
 
 // One bar per button beside the motion graph, full at a first click's release and empty when a
 // second press would no longer be a double-click.
-void DrawDoubleClick(const CLiveView &view, const LiveLayout &layout, CLiveCanvas &canvas) {
+void DrawDoubleClick(const CLiveView &view, const CLiveLayout &layout, ILiveCanvas &canvas) {
     const int left = kMargin + kMotionFrames * kMotionBarWidth + 3 * kMargin;
     const int barHeight = (kMotionHeight - 3 * kDoubleClickBarGap) / kButtonsShown;
     for (int button = 0; button < kButtonsShown; ++button) {
@@ -87,13 +87,13 @@ uint32_t InkColour(Ink ink) {
     return 0;
 }
 
-int LiveLayout::Width() const { return 2 * kMargin + kViewColumns * cellWidth; }
-int LiveLayout::Height() const { return GraphTop() + kMotionHeight + kMargin; }
-int LiveLayout::RowTop(int row) const { return kMargin + row * lineHeight; }
-int LiveLayout::GraphTop() const { return RowTop(kViewRowCount) + kMargin; }
-int LiveLayout::TextLeft() const { return kMargin; }
+int CLiveLayout::Width() const { return 2 * kMargin + kViewColumns * m_cellWidth; }
+int CLiveLayout::Height() const { return GraphTop() + kMotionHeight + kMargin; }
+int CLiveLayout::RowTop(int row) const { return kMargin + row * m_lineHeight; }
+int CLiveLayout::GraphTop() const { return RowTop(kViewRowCount) + kMargin; }
+int CLiveLayout::TextLeft() const { return kMargin; }
 
-void DrawChanged(CLiveView &view, const LiveLayout &layout, CLiveCanvas &canvas) {
+void DrawChanged(CLiveView &view, const CLiveLayout &layout, ILiveCanvas &canvas) {
     for (int row = 0; row < kViewRowCount; ++row) {
         if (view.RowChanged(row)) {
             DrawRow(view, layout, canvas, row);
@@ -108,4 +108,4 @@ void DrawChanged(CLiveView &view, const LiveLayout &layout, CLiveCanvas &canvas)
     view.MarkDrawn();
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -5,14 +5,11 @@
 #include <frameinput/keys.h>
 #include <frameinput/scripted.h>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
-constexpr const char *kRowLabels[kListCount] = {"repeat", "held", "released", "pressed",
-                                                "double-click"};
-
-std::string KeyLabel(uint8_t code) {
+std::string DescribeKey(uint8_t code) {
     const char *name = InputKeyName(code);
     if (name != nullptr) {
         return name;
@@ -41,7 +38,7 @@ CLiveView::CLiveView() {
     SetRow(kRowTitle, "frameinput-monitor: waiting for the first frame");
     SetRow(kRowKeysDown, "keys down:");
     for (int list = 0; list < kListCount; ++list) {
-        SetRow(kRowFirstList + list, std::string(kRowLabels[list]) + ":");
+        SetRow(kRowFirstList + list, std::string(kListNames[list]) + ":");
     }
     SetRow(kRowButtons, "buttons:");
     SetRow(kRowMotion, "motion:");
@@ -71,15 +68,15 @@ void CLiveView::Add(const FrameReport &report) {
     std::string keys = "keys down:";
     for (int code = 1; code < 256; ++code) {
         if ((report.keyboard.state[code] & 0x80) != 0) {
-            AppendNames(keys, KeyLabel(static_cast<uint8_t>(code)));
+            AppendNames(keys, DescribeKey(static_cast<uint8_t>(code)));
         }
     }
     SetRow(kRowKeysDown, keys);
 
     for (int list = 0; list < kListCount; ++list) {
-        std::string row = std::string(kRowLabels[list]) + ":";
+        std::string row = std::string(kListNames[list]) + ":";
         for (uint8_t code : report.keyboard.lists[list]) {
-            AppendNames(row, KeyLabel(code));
+            AppendNames(row, DescribeKey(code));
         }
         for (uint8_t button : report.mouse.lists[list]) {
             AppendNames(row, std::string("mouse ") + InputMouseButtonName(button));
@@ -112,39 +109,14 @@ void CLiveView::Add(const FrameReport &report) {
     m_motionNext = (m_motionNext + 1) % kMotionFrames;
     m_motionChanged = m_motionChanged || historyMoves;
 
-    TrackDoubleClicks(report);
+    ShowDoubleClicks(report);
 }
 
-void CLiveView::TrackDoubleClicks(const FrameReport &report) {
-    const auto inList = [&report](int list, int button) {
-        for (uint8_t item : report.mouse.lists[list]) {
-            if (item == button) {
-                return true;
-            }
-        }
-        return false;
-    };
+void CLiveView::ShowDoubleClicks(const FrameReport &report) {
+    m_tracker.Add(report);
     std::string row = "double-click window:";
     for (int button = 0; button < kButtonsShown; ++button) {
-        if (inList(kDoubleClick, button)) {
-            m_firstClick[button] = false;
-            m_windowOpen[button] = false;
-        } else if (inList(kPressed, button)) {
-            m_firstClick[button] = true;
-            m_windowOpen[button] = false;
-        } else if (inList(kReleased, button) && m_firstClick[button]) {
-            m_windowOpen[button] = true;
-            m_releasedAt[button] = report.time;
-        }
-        float left = 0.0f;
-        if (m_windowOpen[button]) {
-            const double since = report.time - m_releasedAt[button];
-            left = static_cast<float>(1.0 - since / kDoubleClickSeconds);
-            if (left <= 0.0f) {
-                left = 0.0f;
-                m_windowOpen[button] = false;
-            }
-        }
+        const float left = m_tracker.DoubleClickLeft(button);
         if (left != m_doubleClickLeft[button]) {
             m_doubleClickLeft[button] = left;
             m_doubleClickChanged = true;
@@ -175,4 +147,4 @@ void CLiveView::MarkDrawn() {
     m_doubleClickChanged = false;
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

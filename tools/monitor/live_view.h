@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "click_tracker.h"
 #include "session.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 // The layout, in character cells of the window's font; the image test finds a row by it.
 constexpr int kViewColumns = 80;
@@ -25,7 +26,6 @@ enum ViewRow {
 };
 constexpr int kMotionFrames = 64; // frames of motion history drawn
 constexpr int kButtonsShown = 4;  // the buttons the platforms read
-constexpr float kDoubleClickSeconds = 0.3f;
 
 class CLiveView {
 public:
@@ -50,20 +50,16 @@ public:
 
 private:
     void SetRow(int row, std::string text);
-    void TrackDoubleClicks(const FrameReport &report);
+    void ShowDoubleClicks(const FrameReport &report);
 
     std::array<std::string, kViewRowCount> m_rows;
     std::array<bool, kViewRowCount> m_rowChanged{};
     std::array<std::array<int32_t, 2>, kMotionFrames> m_motion{};
     int m_motionNext = 0; // where the next frame's motion goes: the oldest slot
     bool m_motionChanged = true;
-    // Mirrors the library's rule for the display only: a first click opens the window at its
-    // release, a double-click or the window's end closes it.
-    std::array<bool, kButtonsShown> m_firstClick{};
-    std::array<double, kButtonsShown> m_releasedAt{};
-    std::array<bool, kButtonsShown> m_windowOpen{};
-    std::array<float, kButtonsShown> m_doubleClickLeft{};
+    CClickTracker m_tracker;
+    std::array<float, kButtonsShown> m_doubleClickLeft{}; // as drawn
     bool m_doubleClickChanged = true;
 };
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -13,7 +13,7 @@
 
 #include "session.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 struct WindowArea {
     int x = 0;
@@ -29,9 +29,9 @@ struct WindowImage {
     std::vector<uint8_t> rgb;
 };
 
-class LiveWindow {
+class ILiveWindow {
 public:
-    virtual ~LiveWindow() = default;
+    virtual ~ILiveWindow() = default;
     virtual HWND Handle() const = 0;
     // The instance handle the library is created with: the window's wl_display on Wayland; null
     // where any handle serves.
@@ -48,13 +48,14 @@ public:
     // The window's pixels as the window system has them after everything shown so far; waits
     // for it, so it is for tests and screenshots, not for the frame loop. False if it cannot.
     virtual bool Snapshot(WindowImage &image) = 0;
-
-    // Null with one line saying why when no display serves (or this build has no window system).
-    static std::unique_ptr<LiveWindow> Open(std::string &error);
 };
+
+// A window on the X display that DISPLAY names, for the X11 library; null with one line saying why
+// when no display serves (or this build has no window system).
+std::unique_ptr<ILiveWindow> OpenX11Window(std::string &error);
 
 // A window on the Wayland display that WAYLAND_DISPLAY names, for the Wayland library; null with
 // one line saying why. Only in a build with Wayland (FRAMEINPUT_MONITOR_WAYLAND).
-std::unique_ptr<LiveWindow> OpenWaylandWindow(std::string &error);
+std::unique_ptr<ILiveWindow> OpenWaylandWindow(std::string &error);
 
-} // namespace monitor
+} // namespace frameinput::monitor

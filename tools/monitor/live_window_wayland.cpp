@@ -1,12 +1,12 @@
-// The live window on Wayland: an xdg_toplevel of the monitor's own connection, drawn from one
-// shared-memory buffer. Its wl_display is the instance handle and its wl_surface the window handle
-// that the Wayland library takes.
+// The live window on Wayland: an xdg_toplevel of the monitor's own connection, shown from two
+// shared-memory buffers in turn. Its wl_display is the instance handle and its wl_surface the
+// window handle that the Wayland library takes.
 //
-// Wayland has no server font, so the text is rasterized here from the X11 "fixed" bitmap font read
-// at run time (FRAMEINPUT_MONITOR_FONT names another PCF file); without it each row is drawn as a
-// bar as long as its text, and the monitor says so once. Only the changed parts are drawn and
-// damaged, and a frame never waits for the compositor: while it still reads the buffer, the changes
-// wait for the buffer's release.
+// Wayland has no server font, so the view is drawn into a picture in memory (software_canvas.h)
+// with the X11 "fixed" bitmap font read at run time (FRAMEINPUT_MONITOR_FONT names another PCF
+// file); without it each row is drawn as a bar as long as its text, and the monitor says so once.
+// Only the changed parts are copied and damaged, and a frame never waits for the compositor: while
+// the compositor holds both buffers, the changes wait for the release of one.
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -23,28 +23,28 @@
 #include "live_layout.h"
 #include "live_view.h"
 #include "live_window.h"
+#include "software_canvas.h"
 #include "xdg-shell-client.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
-constexpr uint32_t kOpaque = 0xFF000000;
 constexpr int kSettleRoundTrips = 4;
 
-class WaylandWindow : public LiveWindow, private CLiveCanvas {
+class CWaylandLiveWindow : public ILiveWindow {
     // One of the two buffers the compositor is shown from in turn: it keeps the one shown until
     // the next arrives, so one alone would never come back.
     struct SharedBuffer {
         wl_buffer *buffer = nullptr;
         uint32_t *pixels = nullptr;
         bool busy = false;
-        // What the picture has drawn since this buffer last took it.
+        // What the canvas has drawn since this buffer last took its picture.
         std::vector<WindowArea> stale;
     };
 
 public:
-    ~WaylandWindow() override;
+    ~CWaylandLiveWindow() override;
 
     // The font, or bars without one; before Connect, which sizes the window by its cell.
     void LoadFont();
@@ -60,7 +60,7 @@ public:
         Draw();
     }
     WindowArea RowArea(int row) const override {
-        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.lineHeight};
+        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.LineHeight()};
     }
     bool Snapshot(WindowImage &image) override;
 
@@ -76,10 +76,10 @@ private:
     static void ToplevelBounds(void *, xdg_toplevel *, int32_t, int32_t) {}
     static void ToplevelCapabilities(void *, xdg_toplevel *, wl_array *) {}
     static void ToplevelClose(void *data, xdg_toplevel *) {
-        static_cast<WaylandWindow *>(data)->m_closed = true;
+        static_cast<CWaylandLiveWindow *>(data)->m_closed = true;
     }
     static void BufferRelease(void *data, wl_buffer *buffer) {
-        for (SharedBuffer &shared : static_cast<WaylandWindow *>(data)->m_buffers) {
+        for (SharedBuffer &shared : static_cast<CWaylandLiveWindow *>(data)->m_buffers) {
             if (shared.buffer == buffer) {
                 shared.busy = false;
             }
@@ -88,8 +88,6 @@ private:
 
     bool CreateBuffers();
     void Present();
-    void Fill(Ink ink, int x, int y, int width, int height) override;
-    void Text(int x, int baseline, const std::string &text) override;
     void Damage(const WindowArea &area);
     void Draw();
 
@@ -112,12 +110,10 @@ private:
     SharedBuffer m_buffers[2];
     const SharedBuffer *m_shown = nullptr;
     // The window's picture, drawn each frame whatever the buffers' state.
-    std::vector<uint32_t> m_pixels;
+    CSoftwareCanvas m_canvas;
     int m_width = 0;
     int m_height = 0;
-    CBitmapFont m_font;
-    bool m_hasFont = false;
-    LiveLayout m_layout;
+    CLiveLayout m_layout;
     // What was drawn since the last commit, each part once: a row's text lies inside its fill.
     std::vector<WindowArea> m_damage;
     bool m_configured = false;
@@ -126,14 +122,14 @@ private:
     CLiveView m_view;
 };
 
-const wl_registry_listener WaylandWindow::kRegistryListener = {Global, GlobalRemove};
-const xdg_wm_base_listener WaylandWindow::kShellListener = {Ping};
-const xdg_surface_listener WaylandWindow::kSurfaceListener = {SurfaceConfigure};
-const xdg_toplevel_listener WaylandWindow::kToplevelListener = {
+const wl_registry_listener CWaylandLiveWindow::kRegistryListener = {Global, GlobalRemove};
+const xdg_wm_base_listener CWaylandLiveWindow::kShellListener = {Ping};
+const xdg_surface_listener CWaylandLiveWindow::kSurfaceListener = {SurfaceConfigure};
+const xdg_toplevel_listener CWaylandLiveWindow::kToplevelListener = {
     ToplevelConfigure, ToplevelClose, ToplevelBounds, ToplevelCapabilities};
-const wl_buffer_listener WaylandWindow::kBufferListener = {BufferRelease};
+const wl_buffer_listener CWaylandLiveWindow::kBufferListener = {BufferRelease};
 
-WaylandWindow::~WaylandWindow() {
+CWaylandLiveWindow::~CWaylandLiveWindow() {
     for (SharedBuffer &shared : m_buffers) {
         if (shared.buffer != nullptr) {
             wl_buffer_destroy(shared.buffer);
@@ -171,9 +167,9 @@ WaylandWindow::~WaylandWindow() {
     }
 }
 
-void WaylandWindow::Global(void *data, wl_registry *registry, uint32_t name, const char *interface,
-                           uint32_t version) {
-    auto *window = static_cast<WaylandWindow *>(data);
+void CWaylandLiveWindow::Global(void *data, wl_registry *registry, uint32_t name,
+                                const char *interface, uint32_t version) {
+    auto *window = static_cast<CWaylandLiveWindow *>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
         window->m_compositor = static_cast<wl_compositor *>(
             wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
@@ -193,8 +189,8 @@ void WaylandWindow::Global(void *data, wl_registry *registry, uint32_t name, con
     }
 }
 
-void WaylandWindow::SurfaceConfigure(void *data, xdg_surface *surface, uint32_t serial) {
-    auto *window = static_cast<WaylandWindow *>(data);
+void CWaylandLiveWindow::SurfaceConfigure(void *data, xdg_surface *surface, uint32_t serial) {
+    auto *window = static_cast<CWaylandLiveWindow *>(data);
     xdg_surface_ack_configure(surface, serial);
     ++window->m_configures;
     if (!window->m_configured) {
@@ -208,27 +204,22 @@ void WaylandWindow::SurfaceConfigure(void *data, xdg_surface *surface, uint32_t 
     wl_surface_commit(window->m_surface);
 }
 
-void WaylandWindow::LoadFont() {
+void CWaylandLiveWindow::LoadFont() {
     const char *chosen = std::getenv("FRAMEINPUT_MONITOR_FONT");
     const std::string path = chosen != nullptr && chosen[0] != '\0' ? chosen : kFixedFontPath;
     std::string reason;
-    m_hasFont = m_font.Load(path, reason);
-    if (m_hasFont) {
-        // The cell as the X11 window takes it from the server's font.
-        m_layout.cellWidth = m_font.CellWidth();
-        m_layout.ascent = m_font.Ascent();
-        m_layout.lineHeight = m_font.Ascent() + m_font.Descent() + 2;
-    } else {
+    if (!m_canvas.LoadFont(path, reason)) {
         std::fprintf(stderr,
                      "frameinput-monitor: no font for the live window (%s; Debian package %s), "
                      "so its text is drawn as bars\n",
                      reason.c_str(), kFixedFontPackage);
     }
+    m_layout = m_canvas.Layout();
     m_width = m_layout.Width();
     m_height = m_layout.Height();
 }
 
-bool WaylandWindow::Connect(std::string &error) {
+bool CWaylandLiveWindow::Connect(std::string &error) {
     m_display = wl_display_connect(nullptr);
     if (m_display == nullptr) {
         error = "no display: cannot connect to the Wayland display";
@@ -273,7 +264,7 @@ bool WaylandWindow::Connect(std::string &error) {
     return true;
 }
 
-bool WaylandWindow::CreateBuffers() {
+bool CWaylandLiveWindow::CreateBuffers() {
     const int stride = m_width * 4;
     const int size = stride * m_height;
     const int fd = memfd_create("frameinput-monitor", MFD_CLOEXEC);
@@ -290,13 +281,12 @@ bool WaylandWindow::CreateBuffers() {
         return false;
     }
     m_mapping = mapping;
-    m_pixels.assign(static_cast<std::size_t>(m_width) * m_height,
-                    kOpaque | InkColour(Ink::Background));
+    m_canvas.Clear(m_layout);
     wl_shm_pool *pool = wl_shm_create_pool(m_shm, fd, 2 * size);
     for (int index = 0; index < 2; ++index) {
         SharedBuffer &shared = m_buffers[index];
         shared.pixels = static_cast<uint32_t *>(mapping) + index * m_width * m_height;
-        std::copy(m_pixels.begin(), m_pixels.end(), shared.pixels);
+        std::copy(m_canvas.Pixels().begin(), m_canvas.Pixels().end(), shared.pixels);
         shared.buffer = wl_shm_pool_create_buffer(pool, index * size, m_width, m_height, stride,
                                                   WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(shared.buffer, &kBufferListener, this);
@@ -327,7 +317,7 @@ void AddArea(std::vector<WindowArea> &areas, const WindowArea &area, const Windo
 
 } // namespace
 
-void WaylandWindow::Damage(const WindowArea &area) {
+void CWaylandLiveWindow::Damage(const WindowArea &area) {
     const WindowArea whole = {0, 0, m_width, m_height};
     AddArea(m_damage, area, whole);
     for (SharedBuffer &shared : m_buffers) {
@@ -335,57 +325,20 @@ void WaylandWindow::Damage(const WindowArea &area) {
     }
 }
 
-void WaylandWindow::Fill(Ink ink, int x, int y, int width, int height) {
-    const int left = std::max(x, 0);
-    const int top = std::max(y, 0);
-    const int right = std::min(x + width, m_width);
-    const int bottom = std::min(y + height, m_height);
-    if (left >= right || top >= bottom) {
-        return;
-    }
-    const uint32_t colour = kOpaque | InkColour(ink);
-    for (int row = top; row < bottom; ++row) {
-        std::fill(m_pixels.begin() + row * m_width + left, m_pixels.begin() + row * m_width + right,
-                  colour);
-    }
-    Damage({left, top, right - left, bottom - top});
-}
-
-void WaylandWindow::Text(int x, int baseline, const std::string &text) {
-    if (!m_hasFont) {
-        const int length = static_cast<int>(text.size()) * m_layout.cellWidth;
-        Fill(Ink::Text, x, baseline - m_layout.ascent + 3, length, m_layout.ascent - 3);
-        return;
-    }
-    const uint32_t colour = kOpaque | InkColour(Ink::Text);
-    int pen = x;
-    for (const char character : text) {
-        const Glyph &glyph = m_font.GlyphFor(static_cast<uint8_t>(character));
-        for (int row = 0; row < glyph.height; ++row) {
-            const int y = baseline - glyph.ascent + row;
-            for (int column = 0; column < glyph.width; ++column) {
-                const int at = pen + glyph.left + column;
-                if (glyph.Inked(column, row) && y >= 0 && y < m_height && at >= 0 && at < m_width) {
-                    m_pixels[y * m_width + at] = colour;
-                }
-            }
-        }
-        pen += glyph.advance;
-    }
-    Damage({x, baseline - m_layout.ascent, pen - x, m_layout.lineHeight});
-}
-
 // The picture is drawn at once; it reaches the compositor in a free buffer, which first takes
 // what it missed. With both buffers held, the commit waits for a release, seen in Pump.
-void WaylandWindow::Draw() {
+void CWaylandLiveWindow::Draw() {
     if (!m_configured) {
         return;
     }
-    DrawChanged(m_view, m_layout, *this);
+    DrawChanged(m_view, m_layout, m_canvas);
+    for (const WindowArea &area : m_canvas.TakeDrawn()) {
+        Damage(area);
+    }
     Present();
 }
 
-void WaylandWindow::Present() {
+void CWaylandLiveWindow::Present() {
     if (m_damage.empty()) {
         return;
     }
@@ -401,7 +354,8 @@ void WaylandWindow::Present() {
     for (const WindowArea &area : free->stale) {
         for (int row = area.y; row < area.y + area.height; ++row) {
             const std::size_t at = static_cast<std::size_t>(row) * m_width + area.x;
-            std::copy(m_pixels.begin() + at, m_pixels.begin() + at + area.width, free->pixels + at);
+            std::copy(m_canvas.Pixels().begin() + at, m_canvas.Pixels().begin() + at + area.width,
+                      free->pixels + at);
         }
     }
     free->stale.clear();
@@ -419,7 +373,7 @@ void WaylandWindow::Present() {
 
 // The monitor's own queue, read without blocking: the library reads its events on a queue of
 // its own from the same socket.
-LiveWindow::State WaylandWindow::Pump() {
+ILiveWindow::State CWaylandLiveWindow::Pump() {
     if (wl_display_dispatch_pending(m_display) < 0) {
         return State::DisplayLost;
     }
@@ -447,7 +401,7 @@ LiveWindow::State WaylandWindow::Pump() {
 
 // What was drawn is what the buffer holds; the compositor shows exactly that. The first round
 // trip brings the buffer's release, so that what waited for it is drawn and committed too.
-bool WaylandWindow::Snapshot(WindowImage &image) {
+bool CWaylandLiveWindow::Snapshot(WindowImage &image) {
     if (wl_display_roundtrip(m_display) < 0) {
         return false;
     }
@@ -469,8 +423,8 @@ bool WaylandWindow::Snapshot(WindowImage &image) {
 
 } // namespace
 
-std::unique_ptr<LiveWindow> OpenWaylandWindow(std::string &error) {
-    auto window = std::make_unique<WaylandWindow>();
+std::unique_ptr<ILiveWindow> OpenWaylandWindow(std::string &error) {
+    auto window = std::make_unique<CWaylandLiveWindow>();
     window->LoadFont();
     if (!window->Connect(error)) {
         return nullptr;
@@ -478,4 +432,4 @@ std::unique_ptr<LiveWindow> OpenWaylandWindow(std::string &error) {
     return window;
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -12,21 +12,27 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "live_layout.h"
 #include "live_view.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
+// xcb's replies and events are the caller's, to be freed with the C library's free.
+void FreeXcb(void *reply) { std::free(reply); }
+
+template <class Reply> std::unique_ptr<Reply, decltype(&FreeXcb)> Own(Reply *reply) {
+    return std::unique_ptr<Reply, decltype(&FreeXcb)>(reply, &FreeXcb);
+}
+
 xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+    const auto reply = Own(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
+        nullptr));
+    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 void SetProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
@@ -42,44 +48,43 @@ uint32_t AllocateColour(xcb_connection_t *connection, const xcb_screen_t &screen
     const auto channel = [rgb](int shift) {
         return static_cast<uint16_t>((rgb >> shift & 0xFF) * 257);
     };
-    xcb_alloc_color_reply_t *reply = xcb_alloc_color_reply(
+    const auto reply = Own(xcb_alloc_color_reply(
         connection,
         xcb_alloc_color(connection, screen.default_colormap, channel(16), channel(8), channel(0)),
-        nullptr);
-    const uint32_t pixel = reply != nullptr ? reply->pixel : fallback;
-    std::free(reply);
-    return pixel;
+        nullptr));
+    return reply != nullptr ? reply->pixel : fallback;
 }
 
 // The font's cell, when the server has the font; a missing font leaves the text undrawn but the
 // window working.
-bool ReadFontCell(xcb_connection_t *connection, xcb_font_t font, LiveLayout &layout) {
-    xcb_query_font_reply_t *reply =
-        xcb_query_font_reply(connection, xcb_query_font(connection, font), nullptr);
+bool ReadFontCell(xcb_connection_t *connection, xcb_font_t font, CLiveLayout &layout) {
+    const auto reply =
+        Own(xcb_query_font_reply(connection, xcb_query_font(connection, font), nullptr));
     if (reply == nullptr) {
         return false;
     }
-    layout.cellWidth = std::max<int>(1, reply->max_bounds.character_width);
-    layout.ascent = reply->font_ascent;
-    layout.lineHeight = reply->font_ascent + reply->font_descent + 2;
-    std::free(reply);
+    layout = CLiveLayout(std::max<int>(1, reply->max_bounds.character_width), reply->font_ascent,
+                         reply->font_ascent + reply->font_descent + 2);
     return true;
 }
 
 // The inks are graphics contexts of the window, made once.
 struct Palette {
     uint32_t pixels[5];
-    uint32_t Pixel(Ink ink) const { return pixels[static_cast<int>(ink)]; }
 };
 
-class CXcbLiveWindow : public LiveWindow, private CLiveCanvas {
+uint32_t LookUpPixel(const Palette &palette, Ink ink) {
+    return palette.pixels[static_cast<int>(ink)];
+}
+
+class CXcbLiveWindow : public ILiveWindow, private ILiveCanvas {
 public:
     CXcbLiveWindow(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t deleteAtom,
-                   xcb_font_t font, const LiveLayout &layout, const Palette &palette)
+                   xcb_font_t font, const CLiveLayout &layout, const Palette &palette)
         : m_connection(connection), m_window(window), m_deleteAtom(deleteAtom), m_font(font),
           m_layout(layout) {
         for (int ink = 0; ink < kInkCount; ++ink) {
-            m_gcs[ink] = MakeGc(palette.pixels[ink], palette.Pixel(Ink::Background));
+            m_gcs[ink] = MakeGc(palette.pixels[ink], LookUpPixel(palette, Ink::Background));
         }
     }
 
@@ -97,14 +102,13 @@ public:
             return State::DisplayLost;
         }
         bool exposed = false;
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        while (const auto event = Own(xcb_poll_for_event(m_connection))) {
             const uint8_t type = event->response_type & 0x7F;
             const bool closed =
                 type == XCB_CLIENT_MESSAGE &&
-                reinterpret_cast<xcb_client_message_event_t *>(event)->data.data32[0] ==
+                reinterpret_cast<xcb_client_message_event_t *>(event.get())->data.data32[0] ==
                     m_deleteAtom;
             exposed = exposed || type == XCB_EXPOSE;
-            std::free(event);
             if (closed) {
                 return State::Closed;
             }
@@ -122,22 +126,22 @@ public:
     }
 
     WindowArea RowArea(int row) const override {
-        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.lineHeight};
+        return {0, m_layout.RowTop(row), m_layout.Width(), m_layout.LineHeight()};
     }
 
     bool Snapshot(WindowImage &image) override {
         const auto width = static_cast<uint16_t>(m_layout.Width());
         const auto height = static_cast<uint16_t>(m_layout.Height());
-        xcb_get_image_reply_t *reply =
-            xcb_get_image_reply(m_connection,
-                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, 0,
-                                              0, width, height, ~0u),
-                                nullptr);
+        const auto reply =
+            Own(xcb_get_image_reply(m_connection,
+                                    xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window,
+                                                  0, 0, width, height, ~0u),
+                                    nullptr));
         if (reply == nullptr) {
             return false;
         }
-        const uint8_t *data = xcb_get_image_data(reply);
-        const int length = xcb_get_image_data_length(reply);
+        const uint8_t *data = xcb_get_image_data(reply.get());
+        const int length = xcb_get_image_data_length(reply.get());
         // Depth 24 in 32-bit pixels, as Xvfb and nearly every X server today give a true-colour
         // window: 0x00RRGGBB in the server's byte order.
         const bool supported = reply->depth == 24 && length == width * height * 4;
@@ -155,7 +159,6 @@ public:
                 }
             }
         }
-        std::free(reply);
         return supported;
     }
 
@@ -198,14 +201,14 @@ private:
     xcb_window_t m_window;
     xcb_atom_t m_deleteAtom;
     xcb_font_t m_font;
-    LiveLayout m_layout;
+    CLiveLayout m_layout;
     xcb_gcontext_t m_gcs[kInkCount] = {};
     CLiveView m_view;
 };
 
 } // namespace
 
-std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
+std::unique_ptr<ILiveWindow> OpenX11Window(std::string &error) {
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         error = "no display: DISPLAY is not set (use --replay FILE to replay a recording)";
@@ -222,7 +225,7 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
     static const char kFontName[] = "fixed";
     const xcb_font_t font = xcb_generate_id(connection);
     xcb_open_font(connection, font, sizeof kFontName - 1, kFontName);
-    LiveLayout layout;
+    CLiveLayout layout;
     ReadFontCell(connection, font, layout);
     const Palette palette = {
         {AllocateColour(connection, *screen, Ink::Background, screen->white_pixel),
@@ -232,7 +235,7 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
          AllocateColour(connection, *screen, Ink::DoubleClick, screen->black_pixel)}};
 
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[2] = {palette.Pixel(Ink::Background),
+    const uint32_t values[2] = {LookUpPixel(palette, Ink::Background),
                                 XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                     XCB_EVENT_MASK_FOCUS_CHANGE};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
@@ -254,4 +257,4 @@ std::unique_ptr<LiveWindow> LiveWindow::Open(std::string &error) {
     return live;
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

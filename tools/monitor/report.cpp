@@ -5,26 +5,26 @@
 #include <frameinput/keys.h>
 #include <frameinput/scripted.h>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
-std::string Hex(uint8_t code) {
+std::string FormatHex(uint8_t code) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", code);
     return text;
 }
 
-std::string KeyLabel(uint8_t code) {
+std::string DescribeKey(uint8_t code) {
     const char *name = InputKeyName(code);
-    return (name != nullptr ? std::string(name) : std::string("KEY")) + " " + Hex(code);
+    return (name != nullptr ? std::string(name) : std::string("KEY")) + " " + FormatHex(code);
 }
 
-std::string ButtonLabel(uint8_t button) {
+std::string DescribeButton(uint8_t button) {
     return std::string(InputMouseButtonName(button)) + " " + std::to_string(button);
 }
 
-std::string Prefix(const FrameReport &report, const char *device) {
+std::string FormatPrefix(const FrameReport &report, const char *device) {
     char text[64];
     std::snprintf(text, sizeof text, "frame %5llu  %6.1f ms  %-8s",
                   static_cast<unsigned long long>(report.number),
@@ -34,8 +34,8 @@ std::string Prefix(const FrameReport &report, const char *device) {
     return text;
 }
 
-std::string DeviceLine(const FrameReport &report, const DeviceFrame &frame, bool keyboard) {
-    std::string line = Prefix(report, keyboard ? "keyboard" : "mouse");
+std::string FormatDeviceLine(const FrameReport &report, const DeviceFrame &frame, bool keyboard) {
+    std::string line = FormatPrefix(report, keyboard ? "keyboard" : "mouse");
     if (!keyboard && (frame.motion[0] != 0 || frame.motion[1] != 0 || frame.motion[2] != 0)) {
         line += "  motion " + std::to_string(frame.motion[0]) + "," +
                 std::to_string(frame.motion[1]) + "," + std::to_string(frame.motion[2]);
@@ -47,7 +47,7 @@ std::string DeviceLine(const FrameReport &report, const DeviceFrame &frame, bool
         line += std::string("  ") + kListNames[list] + ":";
         const char *separator = " ";
         for (uint8_t item : frame.lists[list]) {
-            line += separator + (keyboard ? KeyLabel(item) : ButtonLabel(item));
+            line += separator + (keyboard ? DescribeKey(item) : DescribeButton(item));
             separator = ", ";
         }
     }
@@ -57,9 +57,9 @@ std::string DeviceLine(const FrameReport &report, const DeviceFrame &frame, bool
     return line + "\n";
 }
 
-void JsonDevice(std::string &json, const DeviceFrame &frame, bool keyboard) {
+void AppendJsonDevice(std::string &json, const DeviceFrame &frame, bool keyboard) {
     json += std::string("\"") + (keyboard ? "keyboard" : "mouse") + "\":{";
-    json += "\"result\":\"" + ResultText(frame.result) + "\",\"read\":";
+    json += "\"result\":\"" + FormatResult(frame.result) + "\",\"read\":";
     json += frame.read ? "true" : "false";
     if (!keyboard) {
         json += ",\"motion\":[" + std::to_string(frame.motion[0]) + "," +
@@ -97,18 +97,18 @@ void JsonDevice(std::string &json, const DeviceFrame &frame, bool keyboard) {
 
 } // namespace
 
-std::string TextLines(const FrameReport &report) {
+std::string FormatTextLines(const FrameReport &report) {
     std::string lines;
-    if (report.keyboard.HasEvents()) {
-        lines += DeviceLine(report, report.keyboard, true);
+    if (HasEvents(report.keyboard)) {
+        lines += FormatDeviceLine(report, report.keyboard, true);
     }
-    if (report.mouse.HasEvents()) {
-        lines += DeviceLine(report, report.mouse, false);
+    if (HasEvents(report.mouse)) {
+        lines += FormatDeviceLine(report, report.mouse, false);
     }
     return lines;
 }
 
-std::string JsonLine(const FrameReport &report) {
+std::string FormatJsonLine(const FrameReport &report) {
     std::string json = "{\"frame\":" + std::to_string(report.number) +
                        ",\"interval_counts\":" + std::to_string(report.intervalCounts) +
                        ",\"time\":";
@@ -116,26 +116,17 @@ std::string JsonLine(const FrameReport &report) {
     std::snprintf(time, sizeof time, "%.7f", report.time);
     json += time;
     json += ",";
-    JsonDevice(json, report.keyboard, true);
+    AppendJsonDevice(json, report.keyboard, true);
     json += ",";
-    JsonDevice(json, report.mouse, false);
+    AppendJsonDevice(json, report.mouse, false);
     return json + "}\n";
 }
 
-void RunSummary::Add(const FrameReport &report) {
-    const DeviceFrame *devices[2] = {&report.keyboard, &report.mouse};
-    for (int device = 0; device < 2; ++device) {
-        const DeviceFrame &frame = *devices[device];
-        for (uint8_t item : frame.lists[kPressed]) {
-            m_repeating[device][item] = false;
-        }
-        for (uint8_t item : frame.lists[kRepeat]) {
-            if (!m_repeating[device][item]) {
-                m_repeating[device][item] = true;
-                ++m_repeatsStarted;
-            }
-        }
-        if (!frame.read && FAILED(frame.result)) {
+void CRunSummary::Add(const FrameReport &report) {
+    m_tracker.Add(report);
+    m_repeatsStarted += m_tracker.RepeatsStarted();
+    for (const DeviceFrame *frame : {&report.keyboard, &report.mouse}) {
+        if (!frame->read && FAILED(frame->result)) {
             ++m_inputLost;
         }
     }
@@ -144,7 +135,7 @@ void RunSummary::Add(const FrameReport &report) {
     m_doubleClicks += static_cast<int>(report.mouse.lists[kDoubleClick].size());
 }
 
-std::string RunSummary::Text() const {
+std::string CRunSummary::Text() const {
     auto count = [](int number, const char *one, const char *many) {
         return std::to_string(number) + " " + (number == 1 ? one : many);
     };
@@ -155,4 +146,4 @@ std::string RunSummary::Text() const {
            count(m_inputLost, "time", "times");
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -3,18 +3,19 @@
 
 #include <string>
 
+#include "click_tracker.h"
 #include "session.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
 // One line per device with something to report, each ending in a newline; empty when neither has.
-std::string TextLines(const FrameReport &report);
+std::string FormatTextLines(const FrameReport &report);
 
 // One JSON object on one line, newline included, for every frame.
-std::string JsonLine(const FrameReport &report);
+std::string FormatJsonLine(const FrameReport &report);
 
 // Counts of what a run showed, for its last line.
-class RunSummary {
+class CRunSummary {
 public:
     void Add(const FrameReport &report);
     std::string Text() const;
@@ -25,7 +26,7 @@ private:
     int m_doubleClicks = 0;
     int m_repeatsStarted = 0;
     int m_inputLost = 0;
-    bool m_repeating[2][256] = {}; // keyboard, mouse: in repeat since its last press
+    CClickTracker m_tracker;
 };
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 const char *const kListNames[kListCount] = {"repeat", "held", "released", "pressed",
                                             "double-click"};
@@ -36,22 +36,23 @@ void INPUT_CDECL OnButtons(const uint8_t *buttons, int32_t count, const int32_t 
     std::memcpy(g_mouseFrame->motion, deltas, sizeof g_mouseFrame->motion);
 }
 
-std::string Refused(const char *what, HRESULT result) {
-    return std::string(what) + " (" + ResultText(result) + ")";
+std::string DescribeRefusal(const char *what, HRESULT result) {
+    return std::string(what) + " (" + FormatResult(result) + ")";
 }
 
 } // namespace
 
-bool DeviceFrame::HasEvents() const {
-    for (const std::vector<uint8_t> &list : lists) {
+bool HasEvents(const DeviceFrame &frame) {
+    for (const std::vector<uint8_t> &list : frame.lists) {
         if (!list.empty()) {
             return true;
         }
     }
-    return motion[0] != 0 || motion[1] != 0 || motion[2] != 0 || !notice.empty();
+    return frame.motion[0] != 0 || frame.motion[1] != 0 || frame.motion[2] != 0 ||
+           !frame.notice.empty();
 }
 
-MonitorSession::~MonitorSession() {
+CMonitorSession::~CMonitorSession() {
     if (m_keyboard != nullptr) {
         m_keyboard->Release();
     }
@@ -63,46 +64,46 @@ MonitorSession::~MonitorSession() {
     }
 }
 
-bool MonitorSession::Start(CreateInputSystemFunction create, const Settings &settings,
-                           std::string &error) {
+bool CMonitorSession::Start(CreateInputSystemFunction create, const Settings &settings,
+                            std::string &error) {
     static int anyInstance; // where the library takes any non-null handle as the instance
     HRESULT result =
         create(settings.instance != nullptr ? settings.instance
                                             : reinterpret_cast<HINSTANCE>(&anyInstance),
                &m_system);
     if (FAILED(result) || m_system == nullptr) {
-        error = Refused("cannot create the input system", result);
+        error = DescribeRefusal("cannot create the input system", result);
         return false;
     }
     result = m_system->CreateKeyboard(&m_keyboard);
     if (FAILED(result) || m_keyboard == nullptr) {
-        error = Refused("cannot create the keyboard", result);
+        error = DescribeRefusal("cannot create the keyboard", result);
         return false;
     }
     result = m_system->CreateMouse(&m_mouse);
     if (FAILED(result) || m_mouse == nullptr) {
-        error = Refused("cannot create the mouse", result);
+        error = DescribeRefusal("cannot create the mouse", result);
         return false;
     }
     result = m_keyboard->SetCooperativeLevel(settings.window, settings.cooperativeFlags);
     if (FAILED(result)) {
-        error = Refused("the keyboard refused its cooperative level", result);
+        error = DescribeRefusal("the keyboard refused its cooperative level", result);
         return false;
     }
     result = m_mouse->SetCooperativeLevel(settings.window, settings.cooperativeFlags);
     if (FAILED(result)) {
-        error = Refused("the mouse refused its cooperative level", result);
+        error = DescribeRefusal("the mouse refused its cooperative level", result);
         return false;
     }
     result = m_keyboard->Acquire();
     if (FAILED(result)) {
-        error = Refused("the keyboard refused to be acquired", result);
+        error = DescribeRefusal("the keyboard refused to be acquired", result);
         return false;
     }
     m_keyboardAcquired = true;
     result = m_mouse->Acquire();
     if (FAILED(result)) {
-        error = Refused("the mouse refused to be acquired", result);
+        error = DescribeRefusal("the mouse refused to be acquired", result);
         return false;
     }
     m_mouseAcquired = true;
@@ -123,7 +124,7 @@ bool MonitorSession::Start(CreateInputSystemFunction create, const Settings &set
     return true;
 }
 
-FrameReport MonitorSession::RunFrame(int64_t intervalCounts) {
+FrameReport CMonitorSession::RunFrame(int64_t intervalCounts) {
     FrameReport report;
     report.number = ++m_frames;
     report.intervalCounts = intervalCounts;
@@ -137,7 +138,7 @@ FrameReport MonitorSession::RunFrame(int64_t intervalCounts) {
     return report;
 }
 
-bool MonitorSession::Reacquire(IInputDevice *device, bool keyboard, DeviceFrame &frame) {
+bool CMonitorSession::Reacquire(IInputDevice *device, bool keyboard, DeviceFrame &frame) {
     const HRESULT result = device->Acquire();
     if (m_writer != nullptr) {
         m_writer->Acquire(keyboard, result);
@@ -149,19 +150,19 @@ bool MonitorSession::Reacquire(IInputDevice *device, bool keyboard, DeviceFrame 
     return true;
 }
 
-void MonitorSession::AfterFailedRead(bool keyboard, DeviceFrame &frame) {
+void CMonitorSession::AfterFailedRead(bool keyboard, DeviceFrame &frame) {
     // The library has acquired again on its own; Update returned what that answered.
     if (m_writer != nullptr) {
         m_writer->Acquire(keyboard, frame.result);
     }
     if (FAILED(frame.result)) {
-        frame.notice = "input lost (" + ResultText(frame.result) + "), re-acquiring";
+        frame.notice = "input lost (" + FormatResult(frame.result) + "), re-acquiring";
     } else {
         frame.notice = "a read failed, acquired again";
     }
 }
 
-void MonitorSession::RunKeyboard(DeviceFrame &frame) {
+void CMonitorSession::RunKeyboard(DeviceFrame &frame) {
     if (!m_keyboardAcquired) {
         m_keyboardAcquired = Reacquire(m_keyboard, true, frame);
     }
@@ -185,7 +186,7 @@ void MonitorSession::RunKeyboard(DeviceFrame &frame) {
     m_keyboardAcquired = SUCCEEDED(frame.result);
 }
 
-void MonitorSession::RunMouse(DeviceFrame &frame) {
+void CMonitorSession::RunMouse(DeviceFrame &frame) {
     if (!m_mouseAcquired) {
         m_mouseAcquired = Reacquire(m_mouse, false, frame);
     }
@@ -210,4 +211,4 @@ void MonitorSession::RunMouse(DeviceFrame &frame) {
     m_mouseAcquired = SUCCEEDED(frame.result);
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "recording_writer.h"
+#include "platform/scripted/recording_writer.h"
 
-namespace monitor {
+namespace frameinput::monitor {
+
+// The monitor writes its recordings in the format that the scripted library replays.
+using platform::scripted::CRecordingWriter;
+using platform::scripted::FormatResult;
 
 using CreateInputSystemFunction = HRESULT(INPUT_CDECL *)(HINSTANCE, IInputSystem **);
 
@@ -32,9 +36,10 @@ struct DeviceFrame {
     int32_t motion[3] = {};  // the mouse's scaled motion
     uint8_t state[256] = {}; // the copied-out key states, or the eight button bytes
     std::string notice;      // a change of acquisition worth telling, or empty
-
-    bool HasEvents() const;
 };
+
+// Whether a frame of the device has anything to tell: a list, motion or a notice.
+bool HasEvents(const DeviceFrame &frame);
 
 struct FrameReport {
     uint64_t number = 0;        // from 1
@@ -44,29 +49,29 @@ struct FrameReport {
     DeviceFrame mouse;
 };
 
-class MonitorSession {
+class CMonitorSession {
 public:
     struct Settings {
         HWND window = nullptr;
         // The instance handle for CreateInputSystem where the library needs one (Wayland's
         // wl_display); null: any handle serves.
         HINSTANCE instance = nullptr;
-        // Nonexclusive and background: a monitor reads input without holding it or the focus.
-        uint32_t cooperativeFlags = 0x2 | 0x8;
+        // A monitor reads input without holding it or needing the focus.
+        uint32_t cooperativeFlags = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND;
         float sensitivity[3] = {1.0f, 1.0f, 1.0f};
     };
 
-    MonitorSession() = default;
-    MonitorSession(const MonitorSession &) = delete;
-    MonitorSession &operator=(const MonitorSession &) = delete;
-    ~MonitorSession();
+    CMonitorSession() = default;
+    CMonitorSession(const CMonitorSession &) = delete;
+    CMonitorSession &operator=(const CMonitorSession &) = delete;
+    ~CMonitorSession();
 
     // Creates the objects, sets their cooperative level and acquires them. False with one line
     // saying what was refused.
     bool Start(CreateInputSystemFunction create, const Settings &settings, std::string &error);
 
     // Records every later frame's platform answers into `writer` (which must outlive the session).
-    void RecordInto(RecordingWriter *writer) { m_writer = writer; }
+    void RecordInto(CRecordingWriter *writer) { m_writer = writer; }
 
     // One frame: re-acquire what was lost, update the keyboard, then the mouse. The caller has
     // let `intervalCounts` of time pass since the previous frame.
@@ -83,9 +88,9 @@ private:
     IMouse *m_mouse = nullptr;
     bool m_keyboardAcquired = false;
     bool m_mouseAcquired = false;
-    RecordingWriter *m_writer = nullptr;
+    CRecordingWriter *m_writer = nullptr;
     uint64_t m_frames = 0;
     int64_t m_elapsedCounts = 0;
 };
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -7,7 +7,7 @@
 #include <frameinput/keys.h>
 #include <frameinput/scripted.h>
 
-namespace monitor {
+namespace frameinput::monitor {
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr double kLaneHeight = 30.0;
 constexpr double kBarHeight = 14.0;
 constexpr double kPlotWidth = 900.0;
 
-std::string Number(double value) {
+std::string FormatNumber(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
@@ -48,7 +48,7 @@ std::string Escape(const std::string &text) {
 }
 
 // A tick step of 1, 2 or 5 times a power of ten that gives about ten ticks.
-double TickStep(double duration) {
+double ChooseTickStep(double duration) {
     const double rough = std::max(duration, 0.1) / 10.0;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     for (double factor : {1.0, 2.0, 5.0, 10.0}) {
@@ -59,10 +59,101 @@ double TickStep(double duration) {
     return 10.0 * power;
 }
 
+// What the bars and the three marks mean, with the double-click window the late presses missed.
+std::string DrawLegend() {
+    return "<g class=\"legend\">\n"
+           "<rect x=\"150\" y=\"14\" width=\"24\" height=\"10\" fill=\"#4a7fc1\"/>"
+           "<text x=\"180\" y=\"23\">down</text>\n"
+           "<path d=\"M 240 12 l 5 7 l -5 7 l -5 -7 z\" fill=\"#e08a00\"/>"
+           "<text x=\"252\" y=\"23\">repeat starts (held past 1.0 s; shifts at once)</text>\n"
+           "<circle cx=\"545\" cy=\"19\" r=\"6\" fill=\"#2a9d3a\"/>"
+           "<text x=\"556\" y=\"23\">double-click</text>\n"
+           "<path d=\"M 640 13 l 12 12 M 652 13 l -12 12\" stroke=\"#c0392b\" "
+           "stroke-width=\"3\"/>"
+           "<text x=\"660\" y=\"23\">press too late for a double-click (" +
+           FormatNumber(kDoubleClickSeconds) +
+           " s)</text>\n"
+           "</g>\n";
+}
+
+// Where a time of the run is drawn, and the run's end.
+struct TimeScale {
+    double seconds;   // at least 0.1, so that an empty run still has a width
+    double perSecond; // pixels
+    double end;
+};
+
+std::string PlaceTime(const TimeScale &scale, double at) {
+    return FormatNumber(kLeft + at * scale.perSecond);
+}
+
+std::string DrawLane(const TimelineLane &lane, double middle, const TimeScale &scale) {
+    std::string svg = "<g class=\"lane\" data-name=\"" + Escape(lane.label) + "\">\n";
+    svg += "<line x1=\"" + FormatNumber(kLeft) + "\" y1=\"" + FormatNumber(middle) + "\" x2=\"" +
+           FormatNumber(kLeft + kPlotWidth) + "\" y2=\"" + FormatNumber(middle) +
+           "\" stroke=\"#dddddd\"/>\n";
+    svg += "<text x=\"" + FormatNumber(kLeft - 8) + "\" y=\"" + FormatNumber(middle + 4) +
+           "\" text-anchor=\"end\">" + Escape(lane.label) + "</text>\n";
+    std::vector<std::pair<double, double>> bars = lane.bars;
+    if (lane.downSince >= 0.0) {
+        bars.emplace_back(lane.downSince, scale.end);
+    }
+    for (const auto &bar : bars) {
+        svg += "<rect class=\"down\" x=\"" + PlaceTime(scale, bar.first) + "\" y=\"" +
+               FormatNumber(middle - kBarHeight / 2) + "\" width=\"" +
+               FormatNumber(std::max((bar.second - bar.first) * scale.perSecond, 1.0)) +
+               "\" height=\"" + FormatNumber(kBarHeight) + "\" fill=\"#4a7fc1\"><title>" +
+               Escape(lane.label) + " down " + FormatNumber(bar.first * 1000) + " to " +
+               FormatNumber(bar.second * 1000) + " ms</title></rect>\n";
+    }
+    for (double when : lane.repeatStarts) {
+        svg += "<path class=\"repeat-start\" d=\"M " + PlaceTime(scale, when) + " " +
+               FormatNumber(middle - 9) + " l 5 9 l -5 9 l -5 -9 z\" fill=\"#e08a00\"><title>" +
+               "repeat from " + FormatNumber(when * 1000) + " ms</title></path>\n";
+    }
+    for (double when : lane.doubleClicks) {
+        svg += "<circle class=\"double-click\" cx=\"" + PlaceTime(scale, when) + "\" cy=\"" +
+               FormatNumber(middle) + "\" r=\"6\" fill=\"#2a9d3a\"><title>double-click at " +
+               FormatNumber(when * 1000) + " ms</title></circle>\n";
+    }
+    for (const auto &late : lane.latePresses) {
+        svg += "<g class=\"late-press\"><path d=\"M " + PlaceTime(scale, late.first) + " " +
+               FormatNumber(middle) +
+               " m -6 -6 l 12 12 m 0 -12 l -12 12\" stroke=\"#c0392b\" "
+               "stroke-width=\"3\"/><text x=\"" +
+               FormatNumber(kLeft + late.first * scale.perSecond - 8) + "\" y=\"" +
+               FormatNumber(middle - 9) +
+               "\" text-anchor=\"end\" font-size=\"11\" fill=\"#c0392b\">" +
+               FormatNumber(late.second * 1000) + " ms after the release</text></g>\n";
+    }
+    return svg + "</g>\n";
+}
+
+std::string DrawAxis(double plotBottom, const TimeScale &scale) {
+    std::string svg = "<g class=\"axis\">\n<line x1=\"" + FormatNumber(kLeft) + "\" y1=\"" +
+                      FormatNumber(plotBottom) + "\" x2=\"" + FormatNumber(kLeft + kPlotWidth) +
+                      "\" y2=\"" + FormatNumber(plotBottom) + "\" stroke=\"black\"/>\n";
+    const double step = ChooseTickStep(scale.seconds);
+    for (int tick = 0; tick * step <= scale.seconds + 1e-9; ++tick) {
+        const double seconds = tick * step;
+        char label[32];
+        std::snprintf(label, sizeof label, "%g s", seconds);
+        svg += "<line x1=\"" + PlaceTime(scale, seconds) + "\" y1=\"" + FormatNumber(plotBottom) +
+               "\" x2=\"" + PlaceTime(scale, seconds) + "\" y2=\"" + FormatNumber(plotBottom + 6) +
+               "\" stroke=\"black\"/>";
+        svg += "<text class=\"tick\" x=\"" + PlaceTime(scale, seconds) + "\" y=\"" +
+               FormatNumber(plotBottom + 20) + "\" text-anchor=\"middle\">" + label + "</text>\n";
+    }
+    svg += "<text x=\"" + FormatNumber(kLeft + kPlotWidth / 2) + "\" y=\"" +
+           FormatNumber(plotBottom + 40) +
+           "\" text-anchor=\"middle\">time since the first frame</text>\n</g>\n";
+    return svg;
+}
+
 } // namespace
 
-Timeline::Lane &Timeline::LaneOf(bool keyboard, uint8_t item) {
-    Lane &lane = m_lanes[{keyboard ? 0 : 1, item}];
+TimelineLane &CTimeline::LaneOf(bool keyboard, uint8_t item) {
+    TimelineLane &lane = m_lanes[{keyboard ? 0 : 1, item}];
     if (lane.label.empty()) {
         lane.order = m_lanes.size();
         char code[8];
@@ -77,51 +168,43 @@ Timeline::Lane &Timeline::LaneOf(bool keyboard, uint8_t item) {
     return lane;
 }
 
-void Timeline::Add(const FrameReport &report) {
+void CTimeline::Add(const FrameReport &report) {
+    m_tracker.Add(report);
     AddDevice(report.keyboard, true, report.time);
     AddDevice(report.mouse, false, report.time);
     m_end = std::max(m_end, report.time);
 }
 
-void Timeline::AddDevice(const DeviceFrame &frame, bool keyboard, double time) {
+void CTimeline::AddDevice(const DeviceFrame &frame, bool keyboard, double time) {
     for (uint8_t item : frame.lists[kReleased]) {
-        Lane &lane = LaneOf(keyboard, item);
+        TimelineLane &lane = LaneOf(keyboard, item);
         if (lane.downSince >= 0.0) {
             lane.bars.emplace_back(lane.downSince, time);
         }
         lane.downSince = -1.0;
-        if (!keyboard && item < 8) {
-            m_releasedAt[item] = time;
-        }
     }
     for (uint8_t item : frame.lists[kPressed]) {
-        Lane &lane = LaneOf(keyboard, item);
+        TimelineLane &lane = LaneOf(keyboard, item);
         lane.downSince = time;
-        lane.repeatSeen = false;
-        if (keyboard || item >= 8) {
+        if (keyboard || item >= kTrackedButtons) {
             continue;
         }
-        const bool doubleClick =
-            std::find(frame.lists[kDoubleClick].begin(), frame.lists[kDoubleClick].end(), item) !=
-            frame.lists[kDoubleClick].end();
-        if (doubleClick) {
+        double sinceRelease = 0.0;
+        if (std::find(frame.lists[kDoubleClick].begin(), frame.lists[kDoubleClick].end(), item) !=
+            frame.lists[kDoubleClick].end()) {
             lane.doubleClicks.push_back(time);
-            m_clickPending[item] = false;
-        } else if (!m_clickPending[item]) {
-            m_clickPending[item] = true;
-        } else if (time - m_releasedAt[item] < kLateWindow) {
-            lane.latePresses.emplace_back(time, time - m_releasedAt[item]);
+        } else if (m_tracker.PressedLate(item, sinceRelease) && sinceRelease < kLateWindow) {
+            lane.latePresses.emplace_back(time, sinceRelease);
         }
     }
     for (uint8_t item : frame.lists[kRepeat]) {
-        Lane &lane = LaneOf(keyboard, item);
-        if (!lane.repeatSeen) {
+        TimelineLane &lane = LaneOf(keyboard, item);
+        if (m_tracker.RepeatStarted(keyboard, item)) {
             lane.repeatStarts.push_back(time);
-            lane.repeatSeen = true;
         }
     }
     for (uint8_t item : frame.lists[kHeld]) {
-        Lane &lane = LaneOf(keyboard, item);
+        TimelineLane &lane = LaneOf(keyboard, item);
         // Down already when the run began: its bar starts with the run.
         if (lane.downSince < 0.0) {
             lane.downSince = 0.0;
@@ -129,99 +212,32 @@ void Timeline::AddDevice(const DeviceFrame &frame, bool keyboard, double time) {
     }
 }
 
-std::string Timeline::Svg() const {
-    const double duration = std::max(m_end, 0.1);
-    const double scale = kPlotWidth / duration;
+std::string CTimeline::Svg() const {
+    const TimeScale scale = {std::max(m_end, 0.1), kPlotWidth / std::max(m_end, 0.1), m_end};
     const double plotBottom = kTop + kLaneHeight * static_cast<double>(m_lanes.size());
     const double height = plotBottom + 50.0;
     const double width = kLeft + kPlotWidth + kRight;
-    auto x = [&](double seconds) { return Number(kLeft + seconds * scale); };
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width) + "\" height=\"" +
-           Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " + Number(height) +
-           "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + FormatNumber(width) +
+           "\" height=\"" + FormatNumber(height) + "\" viewBox=\"0 0 " + FormatNumber(width) + " " +
+           FormatNumber(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    // The legend.
-    svg += "<g class=\"legend\">\n"
-           "<rect x=\"150\" y=\"14\" width=\"24\" height=\"10\" fill=\"#4a7fc1\"/>"
-           "<text x=\"180\" y=\"23\">down</text>\n"
-           "<path d=\"M 240 12 l 5 7 l -5 7 l -5 -7 z\" fill=\"#e08a00\"/>"
-           "<text x=\"252\" y=\"23\">repeat starts (held past 1.0 s; shifts at once)</text>\n"
-           "<circle cx=\"545\" cy=\"19\" r=\"6\" fill=\"#2a9d3a\"/>"
-           "<text x=\"556\" y=\"23\">double-click</text>\n"
-           "<path d=\"M 640 13 l 12 12 M 652 13 l -12 12\" stroke=\"#c0392b\" "
-           "stroke-width=\"3\"/>"
-           "<text x=\"660\" y=\"23\">press too late for a double-click (0.3 s)</text>\n"
-           "</g>\n";
+    svg += DrawLegend();
 
-    std::vector<std::pair<std::pair<int, size_t>, const Lane *>> ordered;
+    std::vector<std::pair<std::pair<int, size_t>, const TimelineLane *>> ordered;
     for (const auto &entry : m_lanes) {
         ordered.push_back({{entry.first.first, entry.second.order}, &entry.second});
     }
     std::sort(ordered.begin(), ordered.end());
-
     double laneTop = kTop;
     for (const auto &entry : ordered) {
-        const Lane &lane = *entry.second;
-        const double middle = laneTop + kLaneHeight / 2;
-        svg += "<g class=\"lane\" data-name=\"" + Escape(lane.label) + "\">\n";
-        svg += "<line x1=\"" + Number(kLeft) + "\" y1=\"" + Number(middle) + "\" x2=\"" +
-               Number(kLeft + kPlotWidth) + "\" y2=\"" + Number(middle) +
-               "\" stroke=\"#dddddd\"/>\n";
-        svg += "<text x=\"" + Number(kLeft - 8) + "\" y=\"" + Number(middle + 4) +
-               "\" text-anchor=\"end\">" + Escape(lane.label) + "</text>\n";
-        std::vector<std::pair<double, double>> bars = lane.bars;
-        if (lane.downSince >= 0.0) {
-            bars.emplace_back(lane.downSince, m_end);
-        }
-        for (const auto &bar : bars) {
-            svg += "<rect class=\"down\" x=\"" + x(bar.first) + "\" y=\"" +
-                   Number(middle - kBarHeight / 2) + "\" width=\"" +
-                   Number(std::max((bar.second - bar.first) * scale, 1.0)) + "\" height=\"" +
-                   Number(kBarHeight) + "\" fill=\"#4a7fc1\"><title>" + Escape(lane.label) +
-                   " down " + Number(bar.first * 1000) + " to " + Number(bar.second * 1000) +
-                   " ms</title></rect>\n";
-        }
-        for (double when : lane.repeatStarts) {
-            svg += "<path class=\"repeat-start\" d=\"M " + x(when) + " " + Number(middle - 9) +
-                   " l 5 9 l -5 9 l -5 -9 z\" fill=\"#e08a00\"><title>" + "repeat from " +
-                   Number(when * 1000) + " ms</title></path>\n";
-        }
-        for (double when : lane.doubleClicks) {
-            svg += "<circle class=\"double-click\" cx=\"" + x(when) + "\" cy=\"" + Number(middle) +
-                   "\" r=\"6\" fill=\"#2a9d3a\"><title>double-click at " + Number(when * 1000) +
-                   " ms</title></circle>\n";
-        }
-        for (const auto &late : lane.latePresses) {
-            svg += "<g class=\"late-press\"><path d=\"M " + x(late.first) + " " + Number(middle) +
-                   " m -6 -6 l 12 12 m 0 -12 l -12 12\" stroke=\"#c0392b\" "
-                   "stroke-width=\"3\"/><text x=\"" +
-                   Number(kLeft + late.first * scale - 8) + "\" y=\"" + Number(middle - 9) +
-                   "\" text-anchor=\"end\" font-size=\"11\" fill=\"#c0392b\">" +
-                   Number(late.second * 1000) + " ms after the release</text></g>\n";
-        }
-        svg += "</g>\n";
+        svg += DrawLane(*entry.second, laneTop + kLaneHeight / 2, scale);
         laneTop += kLaneHeight;
     }
-
-    svg += "<g class=\"axis\">\n<line x1=\"" + Number(kLeft) + "\" y1=\"" + Number(plotBottom) +
-           "\" x2=\"" + Number(kLeft + kPlotWidth) + "\" y2=\"" + Number(plotBottom) +
-           "\" stroke=\"black\"/>\n";
-    const double step = TickStep(duration);
-    for (int tick = 0; tick * step <= duration + 1e-9; ++tick) {
-        const double seconds = tick * step;
-        char label[32];
-        std::snprintf(label, sizeof label, "%g s", seconds);
-        svg += "<line x1=\"" + x(seconds) + "\" y1=\"" + Number(plotBottom) + "\" x2=\"" +
-               x(seconds) + "\" y2=\"" + Number(plotBottom + 6) + "\" stroke=\"black\"/>";
-        svg += "<text class=\"tick\" x=\"" + x(seconds) + "\" y=\"" + Number(plotBottom + 20) +
-               "\" text-anchor=\"middle\">" + label + "</text>\n";
-    }
-    svg += "<text x=\"" + Number(kLeft + kPlotWidth / 2) + "\" y=\"" + Number(plotBottom + 40) +
-           "\" text-anchor=\"middle\">time since the first frame</text>\n</g>\n";
+    svg += DrawAxis(plotBottom, scale);
     svg += "</svg>\n";
     return svg;
 }
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -8,11 +8,23 @@
 #include <utility>
 #include <vector>
 
+#include "click_tracker.h"
 #include "session.h"
 
-namespace monitor {
+namespace frameinput::monitor {
 
-class Timeline {
+// One key or button of the picture.
+struct TimelineLane {
+    std::string label;
+    std::vector<std::pair<double, double>> bars; // down from, up at
+    std::vector<double> repeatStarts;
+    std::vector<double> doubleClicks;
+    std::vector<std::pair<double, double>> latePresses; // when, seconds since release
+    double downSince = -1.0;
+    size_t order = 0; // lanes are drawn in the order their keys or buttons were first used
+};
+
+class CTimeline {
 public:
     void Add(const FrameReport &report);
     std::string Svg() const;
@@ -22,26 +34,13 @@ public:
     static constexpr double kLateWindow = 1.0;
 
 private:
-    struct Lane {
-        std::string label;
-        std::vector<std::pair<double, double>> bars; // down from, up at
-        std::vector<double> repeatStarts;
-        std::vector<double> doubleClicks;
-        std::vector<std::pair<double, double>> latePresses; // when, seconds since release
-        double downSince = -1.0;
-        bool repeatSeen = false;
-        size_t order = 0; // lanes are drawn in the order their keys or buttons were first used
-    };
-
-    Lane &LaneOf(bool keyboard, uint8_t item);
+    TimelineLane &LaneOf(bool keyboard, uint8_t item);
     void AddDevice(const DeviceFrame &frame, bool keyboard, double time);
 
     // By kind (keyboard first) and code.
-    std::map<std::pair<int, uint8_t>, Lane> m_lanes;
+    std::map<std::pair<int, uint8_t>, TimelineLane> m_lanes;
     double m_end = 0.0;
-    // A mirror of the library's pending first clicks, told from the callbacks alone.
-    bool m_clickPending[8] = {};
-    double m_releasedAt[8] = {};
+    CClickTracker m_tracker;
 };
 
-} // namespace monitor
+} // namespace frameinput::monitor

@@ -11,13 +11,13 @@
 #include "platform/scripted/scripted_internal.h"
 
 struct FiScriptedReplay {
-    frameinput::scripted::Recording recording;
+    frameinput::platform::scripted::Recording recording;
     size_t position;
 };
 
 namespace {
 
-using frameinput::scripted::RecordedCall;
+using frameinput::platform::scripted::RecordedCall;
 
 void ReportError(FiScriptedReplayError *error, const char *message) {
     if (error != nullptr) {
@@ -34,7 +34,7 @@ FiScriptedReplay *Load(const char *text, size_t size, FiScriptedReplayError *err
         ReportError(error, "out of memory");
         return nullptr;
     }
-    if (!frameinput::scripted::ParseRecording(text, size, replay->recording, report)) {
+    if (!frameinput::platform::scripted::ParseRecording(text, size, replay->recording, report)) {
         delete replay;
         return nullptr;
     }
@@ -53,7 +53,7 @@ void ApplyRead(const RecordedCall &call) {
         FiScriptedSetKeyboard(keys);
     } else {
         FiScriptedSetMouseButtons(call.buttons);
-        frameinput::scripted::SetMouseMotion(call.motion);
+        frameinput::platform::scripted::SetMouseMotion(call.motion);
     }
 }
 
@@ -87,7 +87,7 @@ FRAMEINPUT_API FiScriptedReplay *FiScriptedReplayLoadFile(const char *path,
         char chunk[65536];
         size_t read = 0;
         while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0 &&
-               text.size() <= frameinput::scripted::kMaxRecordingSize) {
+               text.size() <= frameinput::platform::scripted::kMaxRecordingSize) {
             text.insert(text.end(), chunk, chunk + read);
         }
         const bool failed = std::ferror(file) != 0;
@@ -122,7 +122,7 @@ FRAMEINPUT_API int FiScriptedReplayStep(FiScriptedReplay *replay) {
     if (replay == nullptr || replay->position >= replay->recording.intervals.size()) {
         return 0;
     }
-    const frameinput::scripted::Recording &recording = replay->recording;
+    const frameinput::platform::scripted::Recording &recording = replay->recording;
     const size_t frame = replay->position++;
     FiScriptedAdvanceCounter(recording.intervals[frame]);
     for (size_t index = recording.firstCall[frame]; index < recording.firstCall[frame + 1];

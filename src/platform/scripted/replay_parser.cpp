@@ -13,7 +13,7 @@
 #define FRAMEINPUT_PRINTF_FORMAT
 #endif
 
-namespace frameinput::scripted {
+namespace frameinput::platform::scripted {
 
 namespace {
 
@@ -23,15 +23,16 @@ constexpr size_t kMaxTokens = 16;
 struct Token {
     const char *begin;
     size_t size;
-
-    bool Is(const char *word) const {
-        return std::strlen(word) == size && std::memcmp(begin, word, size) == 0;
-    }
 };
 
-class Parser {
+bool IsWord(const Token &token, const char *word) {
+    return std::strlen(word) == token.size && std::memcmp(token.begin, word, token.size) == 0;
+}
+
+class CRecordingParser {
 public:
-    Parser(const char *text, size_t size, Recording &recording, FiScriptedReplayError &error)
+    CRecordingParser(const char *text, size_t size, Recording &recording,
+                     FiScriptedReplayError &error)
         : m_text(text), m_size(size), m_recording(recording), m_error(error) {}
 
     bool Run();
@@ -69,7 +70,7 @@ private:
     int m_frameAcquires[3] = {};
 };
 
-bool Parser::Fail(const char *format, ...) {
+bool CRecordingParser::Fail(const char *format, ...) {
     m_error.line = m_line;
     va_list arguments;
     va_start(arguments, format);
@@ -78,7 +79,7 @@ bool Parser::Fail(const char *format, ...) {
     return false;
 }
 
-bool Parser::Run() {
+bool CRecordingParser::Run() {
     if (m_size > kMaxRecordingSize) {
         return Fail("the recording is larger than %zu bytes", kMaxRecordingSize);
     }
@@ -115,7 +116,7 @@ bool Parser::Run() {
     return true;
 }
 
-bool Parser::SplitLine(const char *line, size_t length) {
+bool CRecordingParser::SplitLine(const char *line, size_t length) {
     m_tokenCount = 0;
     size_t index = 0;
     while (index < length) {
@@ -146,7 +147,7 @@ bool Parser::SplitLine(const char *line, size_t length) {
     return true;
 }
 
-bool Parser::ParseLine() {
+bool CRecordingParser::ParseLine() {
     if (m_section == Section::Version) {
         return ParseVersion();
     }
@@ -160,26 +161,25 @@ bool Parser::ParseLine() {
         return ParseCounter();
     }
     const Token &word = m_tokens[0];
-    if (word.Is("frame")) {
+    if (IsWord(word, "frame")) {
         return ParseFrame();
     }
-    if (word.Is("end")) {
+    if (IsWord(word, "end")) {
         return ParseEnd();
     }
-    if (word.Is("keyboard") || word.Is("mouse")) {
+    if (IsWord(word, "keyboard") || IsWord(word, "mouse")) {
         if (m_recording.intervals.empty()) {
             return Fail("a device line before the first frame line");
         }
-        return ParseDeviceLine(word.Is("keyboard") ? FI_DEVICE_KEYBOARD : FI_DEVICE_MOUSE);
+        return ParseDeviceLine(IsWord(word, "keyboard") ? FI_DEVICE_KEYBOARD : FI_DEVICE_MOUSE);
     }
     return Fail("unknown line '%.*s'", static_cast<int>(word.size < 32 ? word.size : 32),
                 word.begin);
 }
 
-bool Parser::ParseVersion() {
-    if (m_tokenCount != 2 || !m_tokens[0].Is("frameinput-recording")) {
-        return Fail("not a frameinput recording: the first line must be "
-                    "'frameinput-recording %d'",
+bool CRecordingParser::ParseVersion() {
+    if (m_tokenCount != 2 || !IsWord(m_tokens[0], kRecordingName)) {
+        return Fail("not a frameinput recording: the first line must be '%s %d'", kRecordingName,
                     kRecordingVersion);
     }
     int64_t version = 0;
@@ -194,8 +194,8 @@ bool Parser::ParseVersion() {
     return true;
 }
 
-bool Parser::ParseCounter() {
-    if (m_tokenCount != 2 || !m_tokens[0].Is("counter")) {
+bool CRecordingParser::ParseCounter() {
+    if (m_tokenCount != 2 || !IsWord(m_tokens[0], "counter")) {
         return Fail("expected 'counter %d' after the version line", FI_SCRIPTED_COUNTER_FREQUENCY);
     }
     int64_t frequency = 0;
@@ -210,7 +210,7 @@ bool Parser::ParseCounter() {
     return true;
 }
 
-bool Parser::ParseFrame() {
+bool CRecordingParser::ParseFrame() {
     if (m_tokenCount != 2) {
         return Fail("a frame line is 'frame <interval in counts>'");
     }
@@ -228,7 +228,7 @@ bool Parser::ParseFrame() {
     return true;
 }
 
-bool Parser::ParseEnd() {
+bool CRecordingParser::ParseEnd() {
     if (m_tokenCount != 2) {
         return Fail("the end line is 'end <number of frames>'");
     }
@@ -246,7 +246,7 @@ bool Parser::ParseEnd() {
     return true;
 }
 
-bool Parser::ParseDeviceLine(FiScriptedDevice device) {
+bool CRecordingParser::ParseDeviceLine(FiScriptedDevice device) {
     const char *name = device == FI_DEVICE_KEYBOARD ? "keyboard" : "mouse";
     if (m_tokenCount < 3) {
         return Fail("a %s line is '%s acquire <result>' or '%s read <result> ...'", name, name,
@@ -257,7 +257,7 @@ bool Parser::ParseDeviceLine(FiScriptedDevice device) {
     if (!ParseResult(m_tokens[2], call.result)) {
         return false;
     }
-    if (m_tokens[1].Is("acquire")) {
+    if (IsWord(m_tokens[1], "acquire")) {
         if (m_tokenCount != 3) {
             return Fail("an acquire line holds only its result");
         }
@@ -266,7 +266,7 @@ bool Parser::ParseDeviceLine(FiScriptedDevice device) {
         }
         ++m_frameAcquires[device];
         call.kind = RecordedCall::Kind::Acquire;
-    } else if (m_tokens[1].Is("read")) {
+    } else if (IsWord(m_tokens[1], "read")) {
         if (m_frameHasRead[device]) {
             return Fail("a second %s read in one frame", name);
         }
@@ -287,7 +287,7 @@ bool Parser::ParseDeviceLine(FiScriptedDevice device) {
     return true;
 }
 
-bool Parser::ParseKeyboardState(RecordedCall &call) {
+bool CRecordingParser::ParseKeyboardState(RecordedCall &call) {
     int previous = -1;
     for (size_t index = 3; index < m_tokenCount; ++index) {
         uint8_t code = 0;
@@ -304,7 +304,7 @@ bool Parser::ParseKeyboardState(RecordedCall &call) {
     return true;
 }
 
-bool Parser::ParseMouseState(RecordedCall &call) {
+bool CRecordingParser::ParseMouseState(RecordedCall &call) {
     if (m_tokenCount != 10) {
         return Fail("a successful mouse read is 'mouse read <result> <x> <y> <wheel> "
                     "<button 0> <button 1> <button 2> <button 3>'");
@@ -325,8 +325,8 @@ bool Parser::ParseMouseState(RecordedCall &call) {
     return true;
 }
 
-bool Parser::ParseDecimal(const Token &token, int64_t minimum, int64_t maximum, const char *what,
-                          int64_t &value) {
+bool CRecordingParser::ParseDecimal(const Token &token, int64_t minimum, int64_t maximum,
+                                    const char *what, int64_t &value) {
     size_t index = 0;
     const bool negative = token.size > 0 && token.begin[0] == '-';
     if (negative) {
@@ -375,7 +375,7 @@ int HexDigit(char digit) {
     return -1;
 }
 
-bool Parser::ParseHexByte(const Token &token, const char *what, uint8_t &value) {
+bool CRecordingParser::ParseHexByte(const Token &token, const char *what, uint8_t &value) {
     unsigned parsed = 0;
     for (size_t index = 0; index < token.size; ++index) {
         const int digit = HexDigit(token.begin[index]);
@@ -396,8 +396,8 @@ bool Parser::ParseHexByte(const Token &token, const char *what, uint8_t &value) 
     return true;
 }
 
-bool Parser::ParseResult(const Token &token, HRESULT &value) {
-    if (token.Is("ok")) {
+bool CRecordingParser::ParseResult(const Token &token, HRESULT &value) {
+    if (IsWord(token, "ok")) {
         value = S_OK;
         return true;
     }
@@ -428,7 +428,7 @@ bool ParseRecording(const char *text, size_t size, Recording &recording,
         return false;
     }
     try {
-        Parser parser(text, size, recording, error);
+        CRecordingParser parser(text, size, recording, error);
         if (parser.Run()) {
             return true;
         }
@@ -439,4 +439,4 @@ bool ParseRecording(const char *text, size_t size, Recording &recording,
     return false;
 }
 
-} // namespace frameinput::scripted
+} // namespace frameinput::platform::scripted

@@ -1,4 +1,4 @@
-// The recording parser: text in, frames out, every fault reported with its line.
+// The recording format's reader: text in, frames out, every fault reported with its line.
 //
 // Kept apart from the scripted state so that it can be fuzzed on its own. The text is untrusted:
 // the parser reads only inside the given bytes and bounds everything it stores.
@@ -10,15 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace frameinput::scripted {
+#include "platform/scripted/recording_format.h"
 
-constexpr int kRecordingVersion = 1;
-constexpr size_t kMaxRecordingSize = 64u << 20;
-constexpr size_t kMaxRecordingLine = 4096;
-constexpr size_t kMaxRecordingFrames = 1000000;
-constexpr int kMaxAcquiresPerFrame = 8;
-// One hour of the virtual counter: a longer pause between two frames is no recording of ours.
-constexpr int64_t kMaxFrameInterval = int64_t{3600} * FI_SCRIPTED_COUNTER_FREQUENCY;
+namespace frameinput::platform::scripted {
 
 struct RecordedCall {
     enum class Kind : uint8_t { Acquire, Read };
@@ -40,4 +34,4 @@ struct Recording {
 bool ParseRecording(const char *text, size_t size, Recording &recording,
                     FiScriptedReplayError &error) noexcept;
 
-} // namespace frameinput::scripted
+} // namespace frameinput::platform::scripted

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace frameinput::scripted {
+namespace frameinput::platform::scripted {
 
 // What the frequency query answers from now on. The library's two clocks read it once, at load,
 // so this reaches only clocks constructed later.
@@ -12,4 +12,4 @@ void SetCounterFrequency(int64_t frequency);
 // The motion that the next successful mouse read returns, replacing whatever was added so far.
 void SetMouseMotion(const int32_t motion[3]);
 
-} // namespace frameinput::scripted
+} // namespace frameinput::platform::scripted

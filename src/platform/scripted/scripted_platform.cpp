@@ -257,7 +257,7 @@ void FreeObject(void *memory) noexcept { std::free(memory); }
 
 } // namespace frameinput::platform
 
-namespace frameinput::scripted {
+namespace frameinput::platform::scripted {
 
 void SetCounterFrequency(int64_t frequency) { g_state.frequency = frequency; }
 
@@ -265,7 +265,7 @@ void SetMouseMotion(const int32_t motion[3]) {
     std::memcpy(g_state.motion, motion, sizeof g_state.motion);
 }
 
-} // namespace frameinput::scripted
+} // namespace frameinput::platform::scripted
 
 extern "C" {
 

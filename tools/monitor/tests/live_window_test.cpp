@@ -24,8 +24,9 @@ using frameinput::testing::XvfbServer;
 constexpr int64_t kFrameCounts = 166667; // 1/60 s of the 10 MHz counter
 
 // Whether two images differ anywhere inside an area.
-bool AreaDiffers(const monitor::WindowImage &a, const monitor::WindowImage &b,
-                 const monitor::WindowArea &area) {
+bool AreaDiffers(const frameinput::monitor::WindowImage &a,
+                 const frameinput::monitor::WindowImage &b,
+                 const frameinput::monitor::WindowArea &area) {
     for (int y = area.y; y < area.y + area.height && y < a.height; ++y) {
         for (int x = area.x; x < area.x + area.width && x < a.width; ++x) {
             const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 3;
@@ -39,7 +40,7 @@ bool AreaDiffers(const monitor::WindowImage &a, const monitor::WindowImage &b,
 }
 
 // For a person to look at: FRAMEINPUT_MONITOR_SNAPSHOT=file.ppm keeps the last image.
-void KeepSnapshot(const monitor::WindowImage &image) {
+void KeepSnapshot(const frameinput::monitor::WindowImage &image) {
     const char *path = std::getenv("FRAMEINPUT_MONITOR_SNAPSHOT");
     if (path == nullptr || path[0] == '\0') {
         return;
@@ -51,7 +52,7 @@ void KeepSnapshot(const monitor::WindowImage &image) {
     }
 }
 
-class LiveWindowTest : public ::testing::Test {
+class CLiveWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string reason;
@@ -60,59 +61,62 @@ protected:
         }
         ::setenv("DISPLAY", m_server.Display().c_str(), 1);
         std::string error;
-        m_window = monitor::LiveWindow::Open(error);
+        m_window = frameinput::monitor::OpenX11Window(error);
         ASSERT_NE(m_window, nullptr) << error;
         m_client = std::make_unique<XClient>(m_server.Display());
         ASSERT_TRUE(m_client->Connected());
-        monitor::MonitorSession::Settings settings;
+        frameinput::monitor::CMonitorSession::Settings settings;
         settings.window = m_window->Handle();
         ASSERT_TRUE(m_session.Start(&CreateInputSystem, settings, error)) << error;
     }
 
     // One frame of the monitor's live loop, once the injected input is in the library's socket.
-    monitor::WindowImage Frame() {
+    frameinput::monitor::WindowImage Frame() {
         m_client->Sync();
-        EXPECT_EQ(m_window->Pump(), monitor::LiveWindow::State::Open);
+        EXPECT_EQ(m_window->Pump(), frameinput::monitor::ILiveWindow::State::Open);
         m_window->Show(m_session.RunFrame(kFrameCounts));
-        monitor::WindowImage image;
+        frameinput::monitor::WindowImage image;
         EXPECT_TRUE(m_window->Snapshot(image));
         return image;
     }
 
     XvfbServer m_server;
-    std::unique_ptr<monitor::LiveWindow> m_window;
+    std::unique_ptr<frameinput::monitor::ILiveWindow> m_window;
     std::unique_ptr<XClient> m_client;
-    monitor::MonitorSession m_session;
+    frameinput::monitor::CMonitorSession m_session;
 };
 
-TEST_F(LiveWindowTest, APressedKeyShowsWhereTheKeysDownAreAndGoesAgainAtItsRelease) {
+TEST_F(CLiveWindowTest, APressedKeyShowsWhereTheKeysDownAreAndGoesAgainAtItsRelease) {
     Frame();
-    const monitor::WindowImage idle = Frame();
-    const monitor::WindowArea keysDown = m_window->RowArea(monitor::kRowKeysDown);
-    const monitor::WindowArea buttons = m_window->RowArea(monitor::kRowButtons);
+    const frameinput::monitor::WindowImage idle = Frame();
+    const frameinput::monitor::WindowArea keysDown =
+        m_window->RowArea(frameinput::monitor::kRowKeysDown);
+    const frameinput::monitor::WindowArea buttons =
+        m_window->RowArea(frameinput::monitor::kRowButtons);
 
     m_client->PressKey(KEY_A);
-    const monitor::WindowImage pressed = Frame();
+    const frameinput::monitor::WindowImage pressed = Frame();
     EXPECT_TRUE(AreaDiffers(idle, pressed, keysDown)) << "the key down is not drawn";
     EXPECT_FALSE(AreaDiffers(idle, pressed, buttons)) << "a key redrew the mouse buttons";
 
-    const monitor::WindowImage held = Frame();
+    const frameinput::monitor::WindowImage held = Frame();
     EXPECT_FALSE(AreaDiffers(pressed, held, keysDown)) << "a key held was drawn otherwise";
 
     m_client->ReleaseKey(KEY_A);
     Frame();
-    const monitor::WindowImage released = Frame();
+    const frameinput::monitor::WindowImage released = Frame();
     EXPECT_FALSE(AreaDiffers(idle, released, keysDown)) << "the released key left a trace";
 }
 
-TEST_F(LiveWindowTest, AClickShowsInTheButtonsAndOpensTheDoubleClickWindow) {
-    const monitor::WindowImage idle = Frame();
+TEST_F(CLiveWindowTest, AClickShowsInTheButtonsAndOpensTheDoubleClickWindow) {
+    const frameinput::monitor::WindowImage idle = Frame();
     m_client->PressButton(1);
-    const monitor::WindowImage down = Frame();
-    EXPECT_TRUE(AreaDiffers(idle, down, m_window->RowArea(monitor::kRowButtons)));
+    const frameinput::monitor::WindowImage down = Frame();
+    EXPECT_TRUE(AreaDiffers(idle, down, m_window->RowArea(frameinput::monitor::kRowButtons)));
     m_client->ReleaseButton(1);
-    const monitor::WindowImage released = Frame();
-    EXPECT_TRUE(AreaDiffers(idle, released, m_window->RowArea(monitor::kRowDoubleClick)))
+    const frameinput::monitor::WindowImage released = Frame();
+    EXPECT_TRUE(
+        AreaDiffers(idle, released, m_window->RowArea(frameinput::monitor::kRowDoubleClick)))
         << "a first click's release opens the double-click window";
 
     // A frame to look at: a key and a shift held, the mouse moved and a button down.

@@ -34,52 +34,56 @@ struct Box {
     int top = 0;
     int right = -1; // inclusive; right < left: empty
     int bottom = -1;
-    bool Empty() const { return right < left; }
-    void Add(int x, int y) {
-        if (Empty()) {
-            left = right = x;
-            top = bottom = y;
-        }
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
 };
 
-bool SamePixel(const monitor::WindowImage &a, const monitor::WindowImage &b, int x, int y) {
+bool IsEmpty(const Box &box) { return box.right < box.left; }
+
+void Include(Box &box, int x, int y) {
+    if (IsEmpty(box)) {
+        box.left = box.right = x;
+        box.top = box.bottom = y;
+    }
+    box.left = std::min(box.left, x);
+    box.right = std::max(box.right, x);
+    box.top = std::min(box.top, y);
+    box.bottom = std::max(box.bottom, y);
+}
+
+bool SamePixel(const frameinput::monitor::WindowImage &a, const frameinput::monitor::WindowImage &b,
+               int x, int y) {
     const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 3;
     return a.rgb[at] == b.rgb[at] && a.rgb[at + 1] == b.rgb[at + 1] &&
            a.rgb[at + 2] == b.rgb[at + 2];
 }
 
-bool IsInk(const monitor::WindowImage &image, int x, int y) {
+bool IsInk(const frameinput::monitor::WindowImage &image, int x, int y) {
     const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 3;
     const uint32_t rgb =
         uint32_t{image.rgb[at]} << 16 | uint32_t{image.rgb[at + 1]} << 8 | image.rgb[at + 2];
-    return rgb == monitor::InkColour(monitor::Ink::Text);
+    return rgb == frameinput::monitor::InkColour(frameinput::monitor::Ink::Text);
 }
 
 // Where two images differ inside an area.
-Box Changes(const monitor::WindowImage &a, const monitor::WindowImage &b,
-            const monitor::WindowArea &area) {
+Box Changes(const frameinput::monitor::WindowImage &a, const frameinput::monitor::WindowImage &b,
+            const frameinput::monitor::WindowArea &area) {
     Box box;
     for (int y = area.y; y < area.y + area.height; ++y) {
         for (int x = area.x; x < area.x + area.width; ++x) {
             if (!SamePixel(a, b, x, y)) {
-                box.Add(x, y);
+                Include(box, x, y);
             }
         }
     }
     return box;
 }
 
-Box InkIn(const monitor::WindowImage &image, const monitor::WindowArea &area) {
+Box InkIn(const frameinput::monitor::WindowImage &image,
+          const frameinput::monitor::WindowArea &area) {
     Box box;
     for (int y = area.y; y < area.y + area.height; ++y) {
         for (int x = area.x; x < area.x + area.width; ++x) {
             if (IsInk(image, x, y)) {
-                box.Add(x, y);
+                Include(box, x, y);
             }
         }
     }
@@ -87,26 +91,26 @@ Box InkIn(const monitor::WindowImage &image, const monitor::WindowArea &area) {
 }
 
 // The glyph's inked pixels, trimmed to where it has ink, as text rows of '#' and '.'.
-std::string GlyphPicture(const monitor::Glyph &glyph) {
+std::string GlyphPicture(const frameinput::monitor::Glyph &glyph) {
     Box box;
     for (int row = 0; row < glyph.height; ++row) {
         for (int column = 0; column < glyph.width; ++column) {
-            if (glyph.Inked(column, row)) {
-                box.Add(column, row);
+            if (IsInked(glyph, column, row)) {
+                Include(box, column, row);
             }
         }
     }
     std::string picture;
     for (int row = box.top; row <= box.bottom; ++row) {
         for (int column = box.left; column <= box.right; ++column) {
-            picture += glyph.Inked(column, row) ? '#' : '.';
+            picture += IsInked(glyph, column, row) ? '#' : '.';
         }
         picture += '\n';
     }
     return picture;
 }
 
-std::string ImagePicture(const monitor::WindowImage &image, const Box &box) {
+std::string ImagePicture(const frameinput::monitor::WindowImage &image, const Box &box) {
     std::string picture;
     for (int y = box.top; y <= box.bottom; ++y) {
         for (int x = box.left; x <= box.right; ++x) {
@@ -123,13 +127,14 @@ struct FontCase {
 };
 void PrintTo(const FontCase &value, std::ostream *out) { *out << value.name; }
 
-class WaylandLiveWindowTest : public ::testing::TestWithParam<FontCase> {
+class CWaylandLiveWindowTest : public ::testing::TestWithParam<FontCase> {
 protected:
     void SetUp() override {
         const bool withFont = GetParam().fontPath == nullptr;
-        if (withFont && !m_font.Load(monitor::kFixedFontPath, m_fontError)) {
+        if (withFont && !m_font.Load(frameinput::monitor::kFixedFontPath, m_fontError)) {
             FRAMEINPUT_SKIP_WITHOUT_COMPONENT("needs the fixed font of "
-                                              << monitor::kFixedFontPackage << ": " << m_fontError);
+                                              << frameinput::monitor::kFixedFontPackage << ": "
+                                              << m_fontError);
         }
         std::string reason;
         if (!m_sway.Start(&reason)) {
@@ -145,11 +150,11 @@ protected:
         ASSERT_TRUE(m_injector.Open(m_sway.Socket(), &reason)) << reason;
         std::string error;
         ::testing::internal::CaptureStderr();
-        m_window = monitor::OpenWaylandWindow(error);
+        m_window = frameinput::monitor::OpenWaylandWindow(error);
         m_stderr = ::testing::internal::GetCapturedStderr();
         ASSERT_NE(m_window, nullptr) << error;
         ASSERT_TRUE(m_injector.Sync());
-        monitor::MonitorSession::Settings settings;
+        frameinput::monitor::CMonitorSession::Settings settings;
         settings.window = m_window->Handle();
         settings.instance = m_window->Instance();
         settings.cooperativeFlags = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND;
@@ -160,47 +165,50 @@ protected:
 
     // One frame of the monitor's live loop, once the injected input is queued on the window's
     // connection: a round trip there after the injector's (the window's snapshot makes one).
-    monitor::WindowImage Frame() {
+    frameinput::monitor::WindowImage Frame() {
         EXPECT_TRUE(m_injector.Sync());
-        monitor::WindowImage before;
+        frameinput::monitor::WindowImage before;
         EXPECT_TRUE(m_window->Snapshot(before));
-        EXPECT_EQ(m_window->Pump(), monitor::LiveWindow::State::Open);
+        EXPECT_EQ(m_window->Pump(), frameinput::monitor::ILiveWindow::State::Open);
         m_window->Show(m_session.RunFrame(kFrameCounts));
-        monitor::WindowImage image;
+        frameinput::monitor::WindowImage image;
         EXPECT_TRUE(m_window->Snapshot(image));
         return image;
     }
 
-    monitor::CBitmapFont m_font;
+    frameinput::monitor::CBitmapFont m_font;
     std::string m_fontError;
     CSwayCompositor m_sway;
-    std::unique_ptr<monitor::LiveWindow> m_window;
+    std::unique_ptr<frameinput::monitor::ILiveWindow> m_window;
     std::string m_stderr;
     CInjector m_injector;
-    monitor::MonitorSession m_session;
+    frameinput::monitor::CMonitorSession m_session;
 };
 
-TEST_P(WaylandLiveWindowTest, APressedKeyShowsInTheKeysDownRowAndGoesAtItsRelease) {
+TEST_P(CWaylandLiveWindowTest, APressedKeyShowsInTheKeysDownRowAndGoesAtItsRelease) {
     const bool withFont = GetParam().fontPath == nullptr;
     if (withFont) {
         EXPECT_EQ(m_stderr, "");
     } else {
         EXPECT_NE(m_stderr.find("no font for the live window"), std::string::npos) << m_stderr;
-        EXPECT_NE(m_stderr.find(monitor::kFixedFontPackage), std::string::npos) << m_stderr;
+        EXPECT_NE(m_stderr.find(frameinput::monitor::kFixedFontPackage), std::string::npos)
+            << m_stderr;
     }
     Frame();
-    const monitor::WindowImage idle = Frame();
-    const monitor::WindowArea keysDown = m_window->RowArea(monitor::kRowKeysDown);
-    const monitor::WindowArea buttons = m_window->RowArea(monitor::kRowButtons);
+    const frameinput::monitor::WindowImage idle = Frame();
+    const frameinput::monitor::WindowArea keysDown =
+        m_window->RowArea(frameinput::monitor::kRowKeysDown);
+    const frameinput::monitor::WindowArea buttons =
+        m_window->RowArea(frameinput::monitor::kRowButtons);
     const Box label = InkIn(idle, keysDown);
-    ASSERT_FALSE(label.Empty()) << "the keys-down row has no label";
+    ASSERT_FALSE(IsEmpty(label)) << "the keys-down row has no label";
 
     m_injector.PressKey(KEY_A);
-    const monitor::WindowImage pressed = Frame();
+    const frameinput::monitor::WindowImage pressed = Frame();
     const Box changed = Changes(idle, pressed, keysDown);
-    ASSERT_FALSE(changed.Empty()) << "the key down is not drawn";
+    ASSERT_FALSE(IsEmpty(changed)) << "the key down is not drawn";
     EXPECT_GT(changed.left, label.right) << "the key is drawn over the row's label";
-    EXPECT_TRUE(Changes(idle, pressed, buttons).Empty()) << "a key redrew the mouse buttons";
+    EXPECT_TRUE(IsEmpty(Changes(idle, pressed, buttons))) << "a key redrew the mouse buttons";
     if (withFont) {
         EXPECT_EQ(ImagePicture(pressed, changed), GlyphPicture(m_font.GlyphFor('A')))
             << "the key's name is not the font's A";
@@ -211,13 +219,13 @@ TEST_P(WaylandLiveWindowTest, APressedKeyShowsInTheKeysDownRowAndGoesAtItsReleas
             << "without a font the name is a solid bar";
     }
 
-    const monitor::WindowImage held = Frame();
-    EXPECT_TRUE(Changes(pressed, held, keysDown).Empty()) << "a key held was drawn otherwise";
+    const frameinput::monitor::WindowImage held = Frame();
+    EXPECT_TRUE(IsEmpty(Changes(pressed, held, keysDown))) << "a key held was drawn otherwise";
 
     m_injector.ReleaseKey(KEY_A);
     Frame();
-    const monitor::WindowImage released = Frame();
-    EXPECT_TRUE(Changes(idle, released, keysDown).Empty()) << "the released key left a trace";
+    const frameinput::monitor::WindowImage released = Frame();
+    EXPECT_TRUE(IsEmpty(Changes(idle, released, keysDown))) << "the released key left a trace";
 
     // For a person to look at: FRAMEINPUT_MONITOR_SNAPSHOT=file.ppm keeps an image with a key and
     // a shift held.
@@ -226,7 +234,7 @@ TEST_P(WaylandLiveWindowTest, APressedKeyShowsInTheKeysDownRowAndGoesAtItsReleas
         m_injector.PressKey(KEY_LEFTSHIFT);
         m_injector.PressKey(KEY_H);
         Frame();
-        const monitor::WindowImage shown = Frame();
+        const frameinput::monitor::WindowImage shown = Frame();
         if (FILE *file = std::fopen(path, "wb")) {
             std::fprintf(file, "P6\n%d %d\n255\n", shown.width, shown.height);
             std::fwrite(shown.rgb.data(), 1, shown.rgb.size(), file);
@@ -235,7 +243,7 @@ TEST_P(WaylandLiveWindowTest, APressedKeyShowsInTheKeysDownRowAndGoesAtItsReleas
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, WaylandLiveWindowTest,
+INSTANTIATE_TEST_SUITE_P(Fonts, CWaylandLiveWindowTest,
                          ::testing::Values(FontCase{"FixedFont", nullptr},
                                            FontCase{"NoFont", "/nonexistent/fixed.pcf.gz"}),
                          [](const ::testing::TestParamInfo<FontCase> &info) {
