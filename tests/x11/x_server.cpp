@@ -1,6 +1,5 @@
 #include "x_server.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -219,19 +218,6 @@ void XClient::Ungrab() {
 
 void XClient::Sync() {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-}
-
-int OpenDescriptorCount() {
-    DIR *directory = opendir("/proc/self/fd");
-    if (directory == nullptr) {
-        return -1;
-    }
-    int count = 0;
-    while (readdir(directory) != nullptr) {
-        ++count;
-    }
-    closedir(directory);
-    return count;
 }
 
 } // namespace frameinput::testing

@@ -90,7 +90,4 @@ inline HWND AsWindowHandle(xcb_window_t window) {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
 }
 
-// How many file descriptors the process has open.
-int OpenDescriptorCount();
-
 } // namespace frameinput::testing

@@ -1,0 +1,65 @@
+// The end-to-end fixture on X11: an Xvfb of the test's own, the host's window on it, and input
+// injected through XTest by a second client.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "e2e/end_to_end_fixture.h"
+#include "x_server.h"
+
+namespace frameinput::testing {
+
+class CXvfbFixture : public IEndToEndFixture {
+public:
+    const char *Name() const override { return "Xvfb"; }
+    const char *Lacks(Capability capability) const override;
+
+    bool StartServer(std::string *reason) override;
+    void StopServer() override;
+    void KillServer() override { m_server.Kill(); }
+    void PauseServer() override { m_server.Pause(); }
+    void ResumeServer() override { m_server.Resume(); }
+
+    bool CreateHostWindow(std::string *reason) override;
+    // X ignores the instance; any handle serves.
+    HINSTANCE Instance() const override { return reinterpret_cast<HINSTANCE>(1); }
+    HWND Window() const override { return AsWindowHandle(m_window); }
+    // An id no client of this server has made.
+    HWND ForeignWindow() const override { return AsWindowHandle(0x7FFFFF); }
+    void DestroyWindow() override { m_client->DestroyWindow(m_window); }
+
+    void PressKey(uint32_t evdevCode) override { m_client->PressKey(evdevCode); }
+    void ReleaseKey(uint32_t evdevCode) override { m_client->ReleaseKey(evdevCode); }
+    void PressButton(int index) override;
+    void ReleaseButton(int index) override;
+    void MoveBy(double dx, double dy) override;
+    void Scroll(int notches) override;
+
+    bool FocusElsewhere() override;
+    bool FocusHost() override;
+
+    bool Held(HeldDevice device) override;
+    bool TakeByRival(HeldDevice device) override;
+    void ReleaseRival() override { Rival().Ungrab(); }
+
+    bool Sync() override;
+
+    // For the checks only X11 has.
+    const XvfbServer &Server() const { return m_server; }
+    XClient &Client() { return *m_client; }
+    xcb_window_t HostWindow() const { return m_window; }
+
+private:
+    XClient &Rival();
+    uint8_t RivalGrab(HeldDevice device);
+
+    XvfbServer m_server;
+    std::unique_ptr<XClient> m_client;
+    std::unique_ptr<XClient> m_rival;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_window_t m_otherWindow = XCB_NONE;
+    xcb_window_t m_rivalWindow = XCB_NONE;
+};
+
+} // namespace frameinput::testing
