@@ -7,11 +7,11 @@
 
 namespace {
 
-using testing_support::CallbackCall;
-using testing_support::Calls;
-using testing_support::RecordButtons;
-using testing_support::RecordKeys;
-using testing_support::ScriptedTest;
+using frameinput::testing::CallbackCall;
+using frameinput::testing::Calls;
+using frameinput::testing::CScriptedTest;
+using frameinput::testing::RecordButtons;
+using frameinput::testing::RecordKeys;
 
 const char kHeader[] = "frameinput-recording 1\ncounter 10000000\n";
 
@@ -24,10 +24,10 @@ ReplayPointer Load(const std::string &text, FiScriptedReplayError *error = nullp
     return ReplayPointer(FiScriptedReplayLoad(text.data(), text.size(), error));
 }
 
-class ReplayTest : public ScriptedTest {
+class ReplayTest : public CScriptedTest {
 protected:
     void SetUp() override {
-        ScriptedTest::SetUp();
+        CScriptedTest::SetUp();
         ASSERT_EQ(system->CreateKeyboard(&keyboard), S_OK);
         ASSERT_EQ(system->CreateMouse(&mouse), S_OK);
         ASSERT_EQ(keyboard->Acquire(), S_OK);
@@ -42,7 +42,7 @@ protected:
     void TearDown() override {
         keyboard->Release();
         mouse->Release();
-        ScriptedTest::TearDown();
+        CScriptedTest::TearDown();
     }
 
     IKeyboard *keyboard = nullptr;

@@ -18,6 +18,8 @@ namespace frameinput::testing {
 enum class Capability {
     // Motion by less than a whole unit.
     FractionalMotion,
+    // The wheel turned by whole notches.
+    WheelNotches,
     // Input reaching the host while another window has the focus.
     BackgroundInput,
     // The exclusive keyboard held against every other client.
@@ -26,8 +28,6 @@ enum class Capability {
     RivalHold,
     // The server stopped and resumed while the host runs.
     Pause,
-    // A button held before the mouse is acquired reads as down.
-    ButtonStateOnAcquire,
 };
 
 enum class HeldDevice { Keyboard, Mouse };
@@ -72,7 +72,8 @@ public:
     // Relative motion in DirectInput's sense (positive y is down); fractions only where the server
     // has Capability::FractionalMotion.
     virtual void MoveBy(double dx, double dy) = 0;
-    // Whole wheel notches in DirectInput's sense: positive rolls away from the user.
+    // Whole wheel notches in DirectInput's sense: positive rolls away from the user (see
+    // Capability::WheelNotches).
     virtual void Scroll(int notches) = 0;
 
     // Another window takes the focus, and gives it back to the host's; false if the focus never

@@ -152,6 +152,7 @@ TEST_F(CEndToEndTest, FractionsLeftOverAreCarriedToTheNextUpdate) {
 }
 
 TEST_F(CEndToEndTest, WheelNotchesAreMultiplesOf120AwayPositive) {
+    FRAMEINPUT_REQUIRE_CAPABILITY(Capability::WheelNotches);
     ASSERT_EQ(AcquireMouse(), S_OK);
     Fixture().Scroll(3);
     Sync();
@@ -200,7 +201,6 @@ TEST_F(CEndToEndTest, ClickBetweenUpdatesShowsDownThenUp) {
 }
 
 TEST_F(CEndToEndTest, ButtonHeldBeforeAcquireReadsDown) {
-    FRAMEINPUT_REQUIRE_CAPABILITY(Capability::ButtonStateOnAcquire);
     Fixture().PressButton(3);
     Sync();
     ASSERT_EQ(AcquireMouse(), S_OK);
