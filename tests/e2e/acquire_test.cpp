@@ -234,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, CExclusiveTest,
 
 TEST_F(CEndToEndTest, ServerKilledMidRunFailsUpdatesAndLeavesNothingOpen) {
     ReleaseDevices(true);
+    Fixture().DispatchHost();
     const int descriptorsBefore = OpenDescriptorCount();
     CreateDevices(Fixture().Instance());
     IKeyboard *spare = nullptr;
@@ -244,6 +245,9 @@ TEST_F(CEndToEndTest, ServerKilledMidRunFailsUpdatesAndLeavesNothingOpen) {
     Sync();
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{0x14});
 
+    // What is queued for the host may hold descriptors; it can no longer handle it once the
+    // server is gone.
+    Fixture().DispatchHost();
     Fixture().KillServer();
     // Its first requests after the server died meet a closed socket, which the process must
     // live through with no SIGPIPE.

@@ -90,6 +90,9 @@ public:
     virtual bool TakeByRival(HeldDevice device) = 0;
     virtual void ReleaseRival() = 0;
 
+    // The host handles what is queued for its own part of the connection, as its frame would.
+    virtual void DispatchHost() = 0;
+
     // Every event the injected input made is queued for the host's connection, where the
     // library's next update finds it; false where the server stopped answering.
     virtual bool Sync() = 0;

@@ -69,4 +69,17 @@ private:
     std::unique_ptr<IEndToEndFixture> m_fixture;
 };
 
+// A fixture's own checks beside the suite's, with the fixture as its own type.
+template <class TFixture> class CFixtureTest : public CEndToEndTest {
+protected:
+    TFixture &Own() const { return static_cast<TFixture &>(Fixture()); }
+};
+
 } // namespace frameinput::testing
+
+// Makes `Type` the fixture of this test program.
+#define FRAMEINPUT_DEFINE_FIXTURE(Type)                                                            \
+    std::unique_ptr<::frameinput::testing::IEndToEndFixture>                                       \
+    frameinput::testing::CreateFixture() {                                                         \
+        return std::make_unique<Type>();                                                           \
+    }

@@ -6,22 +6,19 @@
 #include <memory>
 #include <string>
 
-#include "e2e/end_to_end_fixture.h"
+#include "e2e/server_fixture.h"
 #include "sway_compositor.h"
 #include "wayland_clients.h"
 
 namespace frameinput::testing {
 
-class CSwayFixture : public IEndToEndFixture {
+class CSwayFixture : public CServerFixture {
 public:
     const char *Name() const override { return "sway"; }
     const char *Lacks(Capability capability) const override;
 
     bool StartServer(std::string *reason) override { return m_sway.Start(reason); }
     void StopServer() override;
-    void KillServer() override { m_sway.Kill(); }
-    void PauseServer() override { m_sway.Pause(); }
-    void ResumeServer() override { m_sway.Resume(); }
 
     bool CreateHostWindow(std::string *reason) override;
     HINSTANCE Instance() const override { return m_host->Instance(); }
@@ -46,6 +43,8 @@ public:
     bool TakeByRival(HeldDevice) override { return false; }
     void ReleaseRival() override {}
 
+    // Events for the host hold descriptors (a keymap) until the host dispatches them.
+    void DispatchHost() override { m_host->DispatchPending(); }
     // The host's own queue is not dispatched.
     bool Sync() override { return m_injector->Sync() && m_host->Sync(); }
 
@@ -55,6 +54,8 @@ public:
     CInjector &Injector() { return *m_injector; }
 
 private:
+    CServerProcess &Process() override { return m_sway; }
+
     CSwayCompositor m_sway;
     std::unique_ptr<CHostWindow> m_host;
     std::unique_ptr<CInjector> m_injector;

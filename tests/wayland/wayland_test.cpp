@@ -9,17 +9,15 @@
 #include "e2e/end_to_end_test.h"
 #include "sway_fixture.h"
 
+FRAMEINPUT_DEFINE_FIXTURE(frameinput::testing::CSwayFixture)
+
 namespace frameinput::testing {
-
-std::unique_ptr<IEndToEndFixture> CreateFixture() { return std::make_unique<CSwayFixture>(); }
-
 namespace {
 
-class CWaylandTest : public CEndToEndTest {
+class CWaylandTest : public CFixtureTest<CSwayFixture> {
 protected:
-    CSwayFixture &Sway() const { return static_cast<CSwayFixture &>(Fixture()); }
-    CHostWindow &Host() const { return Sway().Host(); }
-    CInjector &Injector() const { return Sway().Injector(); }
+    CHostWindow &Host() const { return Own().Host(); }
+    CInjector &Injector() const { return Own().Injector(); }
 
     // The injected input has reached the host's socket, unread: the library's update must read
     // it itself. (The host connected before the injector, so sway wrote the host's events before

@@ -9,16 +9,14 @@
 #include "e2e/end_to_end_test.h"
 #include "xvfb_fixture.h"
 
+FRAMEINPUT_DEFINE_FIXTURE(frameinput::testing::CXvfbFixture)
+
 namespace frameinput::testing {
-
-std::unique_ptr<IEndToEndFixture> CreateFixture() { return std::make_unique<CXvfbFixture>(); }
-
 namespace {
 
-class CX11Test : public CEndToEndTest {
+class CX11Test : public CFixtureTest<CXvfbFixture> {
 protected:
-    CXvfbFixture &Xvfb() const { return static_cast<CXvfbFixture &>(Fixture()); }
-    XClient &Client() const { return Xvfb().Client(); }
+    XClient &Client() const { return Own().Client(); }
 };
 
 TEST_F(CX11Test, NoWindowTakesInputFromAnywhere) {
@@ -33,14 +31,14 @@ TEST_F(CX11Test, NoWindowTakesInputFromAnywhere) {
 }
 
 TEST_F(CX11Test, FocusInAChildWindowKeepsInput) {
-    const xcb_window_t child = Client().CreateWindow(Xvfb().HostWindow());
+    const xcb_window_t child = Client().CreateWindow(Own().HostWindow());
     ASSERT_EQ(AcquireKeyboard(), S_OK);
     Client().Focus(child);
     Client().PressKey(KEY_C);
     Client().Sync();
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{0x2E});
     Client().ReleaseKey(KEY_C);
-    Client().Focus(Xvfb().HostWindow());
+    Client().Focus(Own().HostWindow());
     Client().Sync();
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{});
     // Acquired with focus already in the child.

@@ -5,21 +5,18 @@
 #include <memory>
 #include <string>
 
-#include "e2e/end_to_end_fixture.h"
+#include "e2e/server_fixture.h"
 #include "x_server.h"
 
 namespace frameinput::testing {
 
-class CXvfbFixture : public IEndToEndFixture {
+class CXvfbFixture : public CServerFixture {
 public:
     const char *Name() const override { return "Xvfb"; }
     const char *Lacks(Capability capability) const override;
 
     bool StartServer(std::string *reason) override;
     void StopServer() override;
-    void KillServer() override { m_server.Kill(); }
-    void PauseServer() override { m_server.Pause(); }
-    void ResumeServer() override { m_server.Resume(); }
 
     bool CreateHostWindow(std::string *reason) override;
     // X ignores the instance; any handle serves.
@@ -43,6 +40,8 @@ public:
     bool TakeByRival(HeldDevice device) override;
     void ReleaseRival() override { Rival().Ungrab(); }
 
+    // The host's own connection is not the library's: nothing of its waits there.
+    void DispatchHost() override {}
     bool Sync() override;
 
     // For the checks only X11 has.
@@ -51,6 +50,8 @@ public:
     xcb_window_t HostWindow() const { return m_window; }
 
 private:
+    CServerProcess &Process() override { return m_server; }
+
     XClient &Rival();
     uint8_t RivalGrab(HeldDevice device);
 
