@@ -10,14 +10,12 @@
 namespace frameinput::testing {
 namespace {
 
-struct LevelCase {
-    const char *name;
+struct LevelCase : NamedCase {
     uint32_t flags;
     HRESULT expected;
 };
-void PrintTo(const LevelCase &value, std::ostream *out) { *out << value.name; }
 
-class CLevelTest : public CEndToEndTest, public ::testing::WithParamInterface<LevelCase> {};
+using CLevelTest = CTableTest<LevelCase>;
 
 TEST_P(CLevelTest, LevelFollowsDirectInputRules) {
     EXPECT_EQ(m_keyboard->SetCooperativeLevel(Fixture().Window(), GetParam().flags),
@@ -29,20 +27,23 @@ TEST_P(CLevelTest, LevelFollowsDirectInputRules) {
 INSTANTIATE_TEST_SUITE_P(
     Levels, CLevelTest,
     ::testing::Values(
-        LevelCase{"NonExclusiveForeground", kNonExclusiveForeground, S_OK},
-        LevelCase{"NonExclusiveBackground", kNonExclusiveBackground, S_OK},
-        LevelCase{"ExclusiveForeground", kExclusiveForeground, S_OK},
-        LevelCase{"NoWindowsKey", kNonExclusiveForeground | INPUT_LEVEL_NOWINKEY, S_OK},
-        LevelCase{"ExclusiveBackground", INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_BACKGROUND,
+        LevelCase{{"NonExclusiveForeground"}, kNonExclusiveForeground, S_OK},
+        LevelCase{{"NonExclusiveBackground"}, kNonExclusiveBackground, S_OK},
+        LevelCase{{"ExclusiveForeground"}, kExclusiveForeground, S_OK},
+        LevelCase{{"NoWindowsKey"}, kNonExclusiveForeground | INPUT_LEVEL_NOWINKEY, S_OK},
+        LevelCase{{"ExclusiveBackground"},
+                  INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_BACKGROUND,
                   INPUT_DIERR_UNSUPPORTED},
-        LevelCase{"Nothing", 0, INPUT_DIERR_INVALIDPARAM},
-        LevelCase{"NoExclusivity", INPUT_LEVEL_FOREGROUND, INPUT_DIERR_INVALIDPARAM},
-        LevelCase{"NoActivity", INPUT_LEVEL_NONEXCLUSIVE, INPUT_DIERR_INVALIDPARAM},
-        LevelCase{"BothExclusivities", kExclusiveForeground | INPUT_LEVEL_NONEXCLUSIVE,
+        LevelCase{{"Nothing"}, 0, INPUT_DIERR_INVALIDPARAM},
+        LevelCase{{"NoExclusivity"}, INPUT_LEVEL_FOREGROUND, INPUT_DIERR_INVALIDPARAM},
+        LevelCase{{"NoActivity"}, INPUT_LEVEL_NONEXCLUSIVE, INPUT_DIERR_INVALIDPARAM},
+        LevelCase{{"BothExclusivities"},
+                  kExclusiveForeground | INPUT_LEVEL_NONEXCLUSIVE,
                   INPUT_DIERR_INVALIDPARAM},
-        LevelCase{"BothActivities", kNonExclusiveForeground | INPUT_LEVEL_BACKGROUND,
+        LevelCase{{"BothActivities"},
+                  kNonExclusiveForeground | INPUT_LEVEL_BACKGROUND,
                   INPUT_DIERR_INVALIDPARAM}),
-    [](const ::testing::TestParamInfo<LevelCase> &info) { return info.param.name; });
+    CaseName());
 
 TEST_F(CEndToEndTest, WindowHandlesAreChecked) {
     EXPECT_EQ(m_keyboard->SetCooperativeLevel(Fixture().ForeignWindow(), kNonExclusiveForeground),
@@ -108,14 +109,11 @@ TEST_F(CEndToEndTest, FocusLostInBackgroundKeepsInput) {
     Fixture().ReleaseKey(KEY_E);
 }
 
-struct WindowLevelCase {
-    const char *name;
+struct WindowLevelCase : NamedCase {
     uint32_t flags;
 };
-void PrintTo(const WindowLevelCase &value, std::ostream *out) { *out << value.name; }
 
-class CDestroyedWindowTest : public CEndToEndTest,
-                             public ::testing::WithParamInterface<WindowLevelCase> {};
+using CDestroyedWindowTest = CTableTest<WindowLevelCase>;
 
 TEST_P(CDestroyedWindowTest, DestroyedWindowLosesInput) {
     ASSERT_EQ(AcquireKeyboard(GetParam().flags), S_OK);
@@ -131,19 +129,16 @@ TEST_P(CDestroyedWindowTest, DestroyedWindowLosesInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CDestroyedWindowTest,
-                         ::testing::Values(WindowLevelCase{"Foreground", kNonExclusiveForeground},
-                                           WindowLevelCase{"Background", kNonExclusiveBackground}),
-                         [](const ::testing::TestParamInfo<WindowLevelCase> &info) {
-                             return info.param.name;
-                         });
+                         ::testing::Values(WindowLevelCase{{"Foreground"}, kNonExclusiveForeground},
+                                           WindowLevelCase{{"Background"},
+                                                           kNonExclusiveBackground}),
+                         CaseName());
 
-struct DeviceCase {
-    const char *name;
+struct DeviceCase : NamedCase {
     HeldDevice device;
 };
-void PrintTo(const DeviceCase &value, std::ostream *out) { *out << value.name; }
 
-class CExclusiveTest : public CEndToEndTest, public ::testing::WithParamInterface<DeviceCase> {
+class CExclusiveTest : public CTableTest<DeviceCase> {
 protected:
     bool IsKeyboard() const { return GetParam().device == HeldDevice::Keyboard; }
     IInputDevice *Device() const {
@@ -226,11 +221,9 @@ TEST_P(CExclusiveTest, ExclusiveAcquireWaitsForAnotherClientsHold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, CExclusiveTest,
-                         ::testing::Values(DeviceCase{"Keyboard", HeldDevice::Keyboard},
-                                           DeviceCase{"Mouse", HeldDevice::Mouse}),
-                         [](const ::testing::TestParamInfo<DeviceCase> &info) {
-                             return info.param.name;
-                         });
+                         ::testing::Values(DeviceCase{{"Keyboard"}, HeldDevice::Keyboard},
+                                           DeviceCase{{"Mouse"}, HeldDevice::Mouse}),
+                         CaseName());
 
 TEST_F(CEndToEndTest, ServerKilledMidRunFailsUpdatesAndLeavesNothingOpen) {
     ReleaseDevices(true);

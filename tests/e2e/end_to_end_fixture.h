@@ -98,7 +98,7 @@ public:
     virtual bool Sync() = 0;
 };
 
-// The fixture of this test program: each program defines it once, for its window system.
+// The fixture of this test program, defined for it by frameinput_e2e_fixture() in CMake.
 std::unique_ptr<IEndToEndFixture> CreateFixture();
 
 } // namespace frameinput::testing

@@ -9,6 +9,7 @@
 #include "support/real_components.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace frameinput::testing {
@@ -69,6 +70,22 @@ private:
     std::unique_ptr<IEndToEndFixture> m_fixture;
 };
 
+// A row of a check's table, printed and named by its `name`: a case type derives from this and
+// adds its values.
+struct NamedCase {
+    const char *name;
+};
+
+inline std::ostream &operator<<(std::ostream &out, const NamedCase &row) { return out << row.name; }
+
+// The test name of a row, for INSTANTIATE_TEST_SUITE_P.
+struct CaseName {
+    template <class Info> std::string operator()(const Info &info) const { return info.param.name; }
+};
+
+template <class Case>
+class CTableTest : public CEndToEndTest, public ::testing::WithParamInterface<Case> {};
+
 // A fixture's own checks beside the suite's, with the fixture as its own type.
 template <class TFixture> class CFixtureTest : public CEndToEndTest {
 protected:
@@ -76,10 +93,3 @@ protected:
 };
 
 } // namespace frameinput::testing
-
-// Makes `Type` the fixture of this test program.
-#define FRAMEINPUT_DEFINE_FIXTURE(Type)                                                            \
-    std::unique_ptr<::frameinput::testing::IEndToEndFixture>                                       \
-    frameinput::testing::CreateFixture() {                                                         \
-        return std::make_unique<Type>();                                                           \
-    }

@@ -9,14 +9,12 @@
 namespace frameinput::testing {
 namespace {
 
-struct KeyCase {
-    const char *name;
+struct KeyCase : NamedCase {
     uint32_t evdevCode;
     int keyCode;
 };
-void PrintTo(const KeyCase &value, std::ostream *out) { *out << value.name; }
 
-class CKeyCodeTest : public CEndToEndTest, public ::testing::WithParamInterface<KeyCase> {};
+using CKeyCodeTest = CTableTest<KeyCase>;
 
 TEST_P(CKeyCodeTest, KeyLandsOnItsDirectInputCode) {
     ASSERT_EQ(AcquireKeyboard(), S_OK);
@@ -31,19 +29,20 @@ TEST_P(CKeyCodeTest, KeyLandsOnItsDirectInputCode) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, CKeyCodeTest,
     ::testing::Values(
-        KeyCase{"A", KEY_A, 0x1E}, KeyCase{"Escape", KEY_ESC, 0x01},
-        KeyCase{"LeftShift", KEY_LEFTSHIFT, 0x2A}, KeyCase{"RightShift", KEY_RIGHTSHIFT, 0x36},
-        KeyCase{"LeftCtrl", KEY_LEFTCTRL, 0x1D}, KeyCase{"RightCtrl", KEY_RIGHTCTRL, 0x9D},
-        KeyCase{"RightAlt", KEY_RIGHTALT, 0xB8}, KeyCase{"KeypadEnter", KEY_KPENTER, 0x9C},
-        KeyCase{"KeypadSlash", KEY_KPSLASH, 0xB5}, KeyCase{"KeypadDot", KEY_KPDOT, 0x53},
-        KeyCase{"F11", KEY_F11, 0x57}, KeyCase{"F12", KEY_F12, 0x58}, KeyCase{"Up", KEY_UP, 0xC8},
-        KeyCase{"Left", KEY_LEFT, 0xCB}, KeyCase{"Right", KEY_RIGHT, 0xCD},
-        KeyCase{"Down", KEY_DOWN, 0xD0}, KeyCase{"Home", KEY_HOME, 0xC7},
-        KeyCase{"PageDown", KEY_PAGEDOWN, 0xD1}, KeyCase{"Insert", KEY_INSERT, 0xD2},
-        KeyCase{"Delete", KEY_DELETE, 0xD3}, KeyCase{"Pause", KEY_PAUSE, 0xC5},
-        KeyCase{"PrintScreen", KEY_SYSRQ, 0xB7}, KeyCase{"LeftMeta", KEY_LEFTMETA, 0xDB},
-        KeyCase{"Menu", KEY_COMPOSE, 0xDD}, KeyCase{"OEM102", KEY_102ND, 0x56}),
-    [](const ::testing::TestParamInfo<KeyCase> &info) { return info.param.name; });
+        KeyCase{{"A"}, KEY_A, 0x1E}, KeyCase{{"Escape"}, KEY_ESC, 0x01},
+        KeyCase{{"LeftShift"}, KEY_LEFTSHIFT, 0x2A}, KeyCase{{"RightShift"}, KEY_RIGHTSHIFT, 0x36},
+        KeyCase{{"LeftCtrl"}, KEY_LEFTCTRL, 0x1D}, KeyCase{{"RightCtrl"}, KEY_RIGHTCTRL, 0x9D},
+        KeyCase{{"RightAlt"}, KEY_RIGHTALT, 0xB8}, KeyCase{{"KeypadEnter"}, KEY_KPENTER, 0x9C},
+        KeyCase{{"KeypadSlash"}, KEY_KPSLASH, 0xB5}, KeyCase{{"KeypadDot"}, KEY_KPDOT, 0x53},
+        KeyCase{{"F11"}, KEY_F11, 0x57}, KeyCase{{"F12"}, KEY_F12, 0x58},
+        KeyCase{{"Up"}, KEY_UP, 0xC8}, KeyCase{{"Left"}, KEY_LEFT, 0xCB},
+        KeyCase{{"Right"}, KEY_RIGHT, 0xCD}, KeyCase{{"Down"}, KEY_DOWN, 0xD0},
+        KeyCase{{"Home"}, KEY_HOME, 0xC7}, KeyCase{{"PageDown"}, KEY_PAGEDOWN, 0xD1},
+        KeyCase{{"Insert"}, KEY_INSERT, 0xD2}, KeyCase{{"Delete"}, KEY_DELETE, 0xD3},
+        KeyCase{{"Pause"}, KEY_PAUSE, 0xC5}, KeyCase{{"PrintScreen"}, KEY_SYSRQ, 0xB7},
+        KeyCase{{"LeftMeta"}, KEY_LEFTMETA, 0xDB}, KeyCase{{"Menu"}, KEY_COMPOSE, 0xDD},
+        KeyCase{{"OEM102"}, KEY_102ND, 0x56}),
+    CaseName());
 
 TEST_F(CEndToEndTest, KeyTappedBetweenUpdatesShowsDownThenUp) {
     ASSERT_EQ(AcquireKeyboard(), S_OK);
@@ -89,15 +88,13 @@ TEST_F(CEndToEndTest, KeysGoOnlyToTheKeyboardAndMotionOnlyToTheMouse) {
     Fixture().ReleaseKey(KEY_Q);
 }
 
-struct MotionCase {
-    const char *name;
+struct MotionCase : NamedCase {
     std::vector<std::array<double, 2>> steps;
     Deltas expected;
     bool fractional;
 };
-void PrintTo(const MotionCase &value, std::ostream *out) { *out << value.name; }
 
-class CMotionTest : public CEndToEndTest, public ::testing::WithParamInterface<MotionCase> {};
+using CMotionTest = CTableTest<MotionCase>;
 
 TEST_P(CMotionTest, RelativeMotionIsSummedExactly) {
     if (GetParam().fractional) {
@@ -120,20 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
     Motion, CMotionTest,
     ::testing::Values(
         // Identical events in the same millisecond are separate motions, never one repeated.
-        MotionCase{"IdenticalDeltas",
+        MotionCase{{"IdenticalDeltas"},
                    {{3, -4}, {3, -4}, {3, -4}, {3, -4}, {3, -4}, {-1, 2}},
                    {14, -18, 0},
                    false},
-        MotionCase{"Fractions",
+        MotionCase{{"Fractions"},
                    {{0.5, -0.25}, {0.5, -0.25}, {0.5, -0.25}, {0.5, -0.25}},
                    {2, -1, 0},
                    true},
         // The pointer stops at the screen's edge; relative motion does not.
-        MotionCase{"PastTheScreenEdge",
+        MotionCase{{"PastTheScreenEdge"},
                    {{-2000, 1500}, {-2000, 1500}, {-2000, 1500}, {-2000, 1500}},
                    {-8000, 6000, 0},
                    false}),
-    [](const ::testing::TestParamInfo<MotionCase> &info) { return info.param.name; });
+    CaseName());
 
 TEST_F(CEndToEndTest, FractionsLeftOverAreCarriedToTheNextUpdate) {
     FRAMEINPUT_REQUIRE_CAPABILITY(Capability::FractionalMotion);
@@ -165,13 +162,11 @@ TEST_F(CEndToEndTest, WheelNotchesAreMultiplesOf120AwayPositive) {
     EXPECT_EQ(toward.buttons, Buttons{});
 }
 
-struct ButtonCase {
-    const char *name;
+struct ButtonCase : NamedCase {
     int index;
 };
-void PrintTo(const ButtonCase &value, std::ostream *out) { *out << value.name; }
 
-class CButtonTest : public CEndToEndTest, public ::testing::WithParamInterface<ButtonCase> {};
+using CButtonTest = CTableTest<ButtonCase>;
 
 TEST_P(CButtonTest, ButtonLandsOnItsIndex) {
     ASSERT_EQ(AcquireMouse(), S_OK);
@@ -186,11 +181,9 @@ TEST_P(CButtonTest, ButtonLandsOnItsIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, CButtonTest,
-                         ::testing::Values(ButtonCase{"Left", 0}, ButtonCase{"Right", 1},
-                                           ButtonCase{"Middle", 2}, ButtonCase{"Back", 3}),
-                         [](const ::testing::TestParamInfo<ButtonCase> &info) {
-                             return info.param.name;
-                         });
+                         ::testing::Values(ButtonCase{{"Left"}, 0}, ButtonCase{{"Right"}, 1},
+                                           ButtonCase{{"Middle"}, 2}, ButtonCase{{"Back"}, 3}),
+                         CaseName());
 
 TEST_F(CEndToEndTest, ClickBetweenUpdatesShowsDownThenUp) {
     ASSERT_EQ(AcquireMouse(), S_OK);
@@ -233,14 +226,12 @@ TEST_F(CEndToEndTest, UpdatesMakeNoRoundTrip) {
     Fixture().ReleaseKey(KEY_G);
 }
 
-struct OrderCase {
-    const char *name;
+struct OrderCase : NamedCase {
     // The updates of frame `frame`, in order: 'K' the keyboard's, 'M' the mouse's.
     std::string (*frameUpdates)(int frame);
 };
-void PrintTo(const OrderCase &value, std::ostream *out) { *out << value.name; }
 
-class CUpdateOrderTest : public CEndToEndTest, public ::testing::WithParamInterface<OrderCase> {};
+using CUpdateOrderTest = CTableTest<OrderCase>;
 
 // Whatever order and number of updates a host makes, each update has every event that the server
 // sent before it began.
@@ -273,14 +264,14 @@ TEST_P(CUpdateOrderTest, EveryUpdateHasWhatTheServerSentBeforeIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, CUpdateOrderTest,
-    ::testing::Values(OrderCase{"KeyboardThenMouse", [](int) { return std::string("KM"); }},
-                      OrderCase{"MouseFirst", [](int) { return std::string("MK"); }},
-                      OrderCase{"ExtraMouseUpdate",
+    ::testing::Values(OrderCase{{"KeyboardThenMouse"}, [](int) { return std::string("KM"); }},
+                      OrderCase{{"MouseFirst"}, [](int) { return std::string("MK"); }},
+                      OrderCase{{"ExtraMouseUpdate"},
                                 [](int frame) { return std::string(frame == 2 ? "KMM" : "KM"); }},
-                      OrderCase{"KeyboardSkipped",
+                      OrderCase{{"KeyboardSkipped"},
                                 [](int frame) { return std::string(frame == 2 ? "M" : "KM"); }},
-                      OrderCase{"MouseTwiceEveryFrame", [](int) { return std::string("MKM"); }}),
-    [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+                      OrderCase{{"MouseTwiceEveryFrame"}, [](int) { return std::string("MKM"); }}),
+    CaseName());
 
 } // namespace
 } // namespace frameinput::testing

@@ -9,8 +9,6 @@
 #include "e2e/end_to_end_test.h"
 #include "xvfb_fixture.h"
 
-FRAMEINPUT_DEFINE_FIXTURE(frameinput::testing::CXvfbFixture)
-
 namespace frameinput::testing {
 namespace {
 

@@ -6,16 +6,15 @@ namespace frameinput::testing {
 
 namespace {
 
-// DirectInput's button index to X's button number: X numbers the right button 3 and the middle 2.
+// DirectInput's button index to X's button number: X numbers the right button 3 and the middle 2,
+// and its wheel is buttons 4 (away from the user) and 5.
 constexpr uint8_t kXButtons[] = {1, 3, 2, 8, 9};
 constexpr uint8_t kWheelAway = 4;
 constexpr uint8_t kWheelToward = 5;
 
-// The host's window as XClient::CreateWindow places a top-level one.
-constexpr int kWindowLeft = 100;
-constexpr int kWindowTop = 100;
-constexpr int kWindowRight = 500;
-constexpr int kWindowBottom = 400;
+// Where XClient::CreateWindow places a top-level window: from this corner up to that one.
+constexpr PointerPosition kWindowTopLeft = {100, 100};
+constexpr PointerPosition kWindowBottomRight = {500, 400};
 
 } // namespace
 
@@ -101,8 +100,8 @@ bool CXvfbFixture::Held(HeldDevice device) {
     if (device == HeldDevice::Mouse) {
         m_client->MoveBy(-3000, 3000);
         const PointerPosition position = m_client->Pointer();
-        confined = position.x >= kWindowLeft && position.x < kWindowRight &&
-                   position.y >= kWindowTop && position.y < kWindowBottom;
+        confined = position.x >= kWindowTopLeft.x && position.x < kWindowBottomRight.x &&
+                   position.y >= kWindowTopLeft.y && position.y < kWindowBottomRight.y;
     }
     const uint8_t status = RivalGrab(device);
     if (status == XCB_GRAB_STATUS_SUCCESS) {
