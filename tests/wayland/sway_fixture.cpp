@@ -22,18 +22,14 @@ uint32_t ButtonCode(int index) { return BTN_LEFT + static_cast<uint32_t>(index);
 
 } // namespace
 
-const char *CSwayFixture::Lacks(Capability capability) const {
-    switch (capability) {
-    case Capability::BackgroundInput:
-        return "a Wayland compositor sends input only to the client with the focus";
-    case Capability::KeyboardHold:
-        return "no Wayland protocol lets a client hold the keyboard against others";
-    case Capability::RivalHold:
-        return "no Wayland client can hold a device against the one with the focus";
-    default:
-        return nullptr;
-    }
-}
+CSwayFixture::CSwayFixture()
+    : CServerFixture("sway",
+                     {{Capability::BackgroundInput,
+                       "a Wayland compositor sends input only to the client with the focus"},
+                      {Capability::KeyboardHold,
+                       "no Wayland protocol lets a client hold the keyboard against others"},
+                      {Capability::RivalHold,
+                       "no Wayland client can hold a device against the one with the focus"}}) {}
 
 void CSwayFixture::StopServer() {
     m_other.reset();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "e2e/server_fixture.h"
 #include "sway_compositor.h"
@@ -14,8 +13,7 @@ namespace frameinput::testing {
 
 class CSwayFixture : public CServerFixture {
 public:
-    const char *Name() const override { return "sway"; }
-    const char *Lacks(Capability capability) const override;
+    CSwayFixture();
 
     bool StartServer(std::string *reason) override { return m_sway.Start(reason); }
     void StopServer() override;

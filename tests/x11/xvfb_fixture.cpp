@@ -18,14 +18,9 @@ constexpr PointerPosition kWindowBottomRight = {500, 400};
 
 } // namespace
 
-const char *CXvfbFixture::Lacks(Capability capability) const {
-    switch (capability) {
-    case Capability::FractionalMotion:
-        return "XTest moves the pointer by whole pixels";
-    default:
-        return nullptr;
-    }
-}
+CXvfbFixture::CXvfbFixture()
+    : CServerFixture("Xvfb",
+                     {{Capability::FractionalMotion, "XTest moves the pointer by whole pixels"}}) {}
 
 bool CXvfbFixture::StartServer(std::string *reason) {
     if (!m_server.Start(reason)) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "e2e/server_fixture.h"
 #include "x_server.h"
@@ -12,8 +11,7 @@ namespace frameinput::testing {
 
 class CXvfbFixture : public CServerFixture {
 public:
-    const char *Name() const override { return "Xvfb"; }
-    const char *Lacks(Capability capability) const override;
+    CXvfbFixture();
 
     bool StartServer(std::string *reason) override;
     void StopServer() override;
