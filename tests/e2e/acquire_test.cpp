@@ -85,13 +85,16 @@ TEST_F(CEndToEndTest, FocusLostInForegroundLosesInputUntilItComesBack) {
     EXPECT_EQ(m_keyboard->Acquire(), INPUT_DIERR_OTHERAPPHASPRIO);
     // Unacquired now: updates read nothing, and no key stays down.
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{});
+    // In background mode the device that lost its input is taken again at once.
+    EXPECT_EQ(AcquireMouse(kNonExclusiveBackground), S_OK);
+    EXPECT_EQ(m_mouse->Unacquire(), S_OK);
     // What is typed while the focus is elsewhere is not the host's.
     Fixture().ReleaseKey(KEY_W);
     Fixture().ReleaseButton(0);
     TapKey(KEY_E);
     FocusHost();
     ASSERT_EQ(m_keyboard->Acquire(), S_OK);
-    ASSERT_EQ(m_mouse->Acquire(), S_OK);
+    ASSERT_EQ(AcquireMouse(), S_OK);
     EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{});
     EXPECT_EQ(ReadMouse().buttons, Buttons{});
     TapKey(KEY_R);
