@@ -76,8 +76,8 @@ public:
     // Capability::WheelNotches).
     virtual void Scroll(int notches) = 0;
 
-    // Another window takes the focus, and gives it back to the host's; false if the focus never
-    // moved.
+    // A window of another client takes the focus, and the host's window takes it back; false if
+    // the focus never moved.
     virtual bool FocusElsewhere() = 0;
     virtual bool FocusHost() = 0;
 
