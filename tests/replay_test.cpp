@@ -9,22 +9,20 @@ namespace {
 
 using frameinput::testing::CallbackCall;
 using frameinput::testing::Calls;
-using frameinput::testing::CScriptedTest;
 using frameinput::testing::RecordButtons;
 using frameinput::testing::RecordKeys;
+using frameinput::testing::CScriptedTest;
 
 const char kHeader[] = "frameinput-recording 1\ncounter 10000000\n";
 
-struct ReplayDeleter {
-    void operator()(FiScriptedReplay *replay) const { FiScriptedReplayFree(replay); }
-};
-using ReplayPointer = std::unique_ptr<FiScriptedReplay, ReplayDeleter>;
+using ReplayPointer = std::unique_ptr<FiScriptedReplay, decltype(&FiScriptedReplayFree)>;
 
 ReplayPointer Load(const std::string &text, FiScriptedReplayError *error = nullptr) {
-    return ReplayPointer(FiScriptedReplayLoad(text.data(), text.size(), error));
+    return ReplayPointer(FiScriptedReplayLoad(text.data(), text.size(), error),
+                         &FiScriptedReplayFree);
 }
 
-class ReplayTest : public CScriptedTest {
+class CReplayTest : public CScriptedTest {
 protected:
     void SetUp() override {
         CScriptedTest::SetUp();
@@ -57,7 +55,7 @@ std::vector<uint8_t> Flags(std::initializer_list<int> buttons) {
     return flags;
 }
 
-TEST_F(ReplayTest, StepsSetTheCounterStatesAndAnswersOfEachFrame) {
+TEST_F(CReplayTest, StepsSetTheCounterStatesAndAnswersOfEachFrame) {
     const ReplayPointer replay = Load(std::string(kHeader) + "frame 1000000\n"
                                                              "keyboard read ok 1E 2A\n"
                                                              "mouse read ok 5 -3 120 80 00 00 00\n"
@@ -100,7 +98,7 @@ TEST_F(ReplayTest, StepsSetTheCounterStatesAndAnswersOfEachFrame) {
     EXPECT_EQ(Calls(), expected);
 }
 
-TEST_F(ReplayTest, RewindReplaysTheSameFrames) {
+TEST_F(CReplayTest, RewindReplaysTheSameFrames) {
     const ReplayPointer replay =
         Load(std::string(kHeader) + "frame 5\nkeyboard read ok 10\nframe 5\nend 2\n");
     ASSERT_NE(replay, nullptr);
@@ -131,9 +129,9 @@ void PrintTo(const MalformedCase &malformed, std::ostream *out) { *out << malfor
 
 std::string Frames(const std::string &body) { return std::string(kHeader) + body; }
 
-class MalformedRecordingTest : public ::testing::TestWithParam<MalformedCase> {};
+class CMalformedRecordingTest : public ::testing::TestWithParam<MalformedCase> {};
 
-TEST_P(MalformedRecordingTest, IsRefusedAtItsLine) {
+TEST_P(CMalformedRecordingTest, IsRefusedAtItsLine) {
     const MalformedCase &malformed = GetParam();
     FiScriptedReplayError error;
     error.line = 12345;
@@ -144,7 +142,7 @@ TEST_P(MalformedRecordingTest, IsRefusedAtItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MalformedRecordingTest,
+    Cases, CMalformedRecordingTest,
     ::testing::Values(
         MalformedCase{"Empty", "", 0, "empty"},
         MalformedCase{"NotARecording", "hello\n", 1, "not a frameinput recording"},
