@@ -4,15 +4,15 @@
 
 namespace {
 
-using testing_support::Calls;
-using testing_support::DeviceKind;
-using testing_support::DeviceKindName;
-using testing_support::DeviceTest;
-using testing_support::Outputs;
+using frameinput::testing::Calls;
+using frameinput::testing::CDeviceTest;
+using frameinput::testing::DeviceKind;
+using frameinput::testing::DeviceKindName;
+using frameinput::testing::Outputs;
 
 constexpr HRESULT kFalse = 1;
 
-using Device = DeviceTest;
+using Device = CDeviceTest;
 
 TEST_P(Device, SetCooperativeLevelPassesEverythingThroughUnchanged) {
     HWND window = reinterpret_cast<HWND>(0x5150);

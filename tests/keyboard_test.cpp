@@ -5,10 +5,10 @@
 
 namespace {
 
-using testing_support::CallbackCall;
-using testing_support::Calls;
-using testing_support::RecordKeys;
-using testing_support::ScriptedTest;
+using frameinput::testing::CallbackCall;
+using frameinput::testing::Calls;
+using frameinput::testing::CScriptedTest;
+using frameinput::testing::RecordKeys;
 
 using Keys = std::vector<uint8_t>;
 
@@ -21,10 +21,10 @@ struct KeyLists {
     Keys repeat, held, released, pressed;
 };
 
-class Keyboard : public ScriptedTest {
+class Keyboard : public CScriptedTest {
 protected:
     void SetUp() override {
-        ScriptedTest::SetUp();
+        CScriptedTest::SetUp();
         ASSERT_EQ(system->CreateKeyboard(&keyboard), S_OK);
         RegisterAll(keyboard);
         ASSERT_EQ(keyboard->Acquire(), S_OK);
@@ -33,7 +33,7 @@ protected:
         if (keyboard != nullptr) {
             keyboard->Release();
         }
-        ScriptedTest::TearDown();
+        CScriptedTest::TearDown();
     }
 
     static void RegisterAll(IKeyboard *target) {

@@ -7,10 +7,10 @@
 
 namespace {
 
-using testing_support::CallbackCall;
-using testing_support::Calls;
-using testing_support::RecordButtons;
-using testing_support::ScriptedTest;
+using frameinput::testing::CallbackCall;
+using frameinput::testing::Calls;
+using frameinput::testing::CScriptedTest;
+using frameinput::testing::RecordButtons;
 
 using Flags = std::vector<uint8_t>;
 using Motion = std::vector<int32_t>;
@@ -30,10 +30,10 @@ struct MouseEvents {
     Motion motion;
 };
 
-class Mouse : public ScriptedTest {
+class Mouse : public CScriptedTest {
 protected:
     void SetUp() override {
-        ScriptedTest::SetUp();
+        CScriptedTest::SetUp();
         ASSERT_EQ(system->CreateMouse(&mouse), S_OK);
         RegisterAll(mouse);
         ASSERT_EQ(mouse->Acquire(), S_OK);
@@ -42,7 +42,7 @@ protected:
         if (mouse != nullptr) {
             mouse->Release();
         }
-        ScriptedTest::TearDown();
+        CScriptedTest::TearDown();
     }
 
     static void RegisterAll(IMouse *target) {

@@ -5,17 +5,17 @@
 
 namespace {
 
-using testing_support::ScriptedTest;
-using testing_support::TestInstance;
+using frameinput::testing::CScriptedTest;
+using frameinput::testing::TestInstance;
 
 // Each case runs on a system, a keyboard and a mouse, since every class shares these operations.
 enum class Kind { System, Keyboard, Mouse };
 void PrintTo(Kind kind, std::ostream *out) { *out << static_cast<int>(kind); }
 
-class ObjectBase : public ScriptedTest, public ::testing::WithParamInterface<Kind> {
+class ObjectBase : public CScriptedTest, public ::testing::WithParamInterface<Kind> {
 protected:
     void SetUp() override {
-        ScriptedTest::SetUp();
+        CScriptedTest::SetUp();
         switch (GetParam()) {
         case Kind::System: {
             IInputSystem *own = nullptr;
@@ -46,7 +46,7 @@ protected:
         if (linked != nullptr) {
             EXPECT_EQ(linked->Release(), 0) << "the linked object's count is off";
         }
-        ScriptedTest::TearDown();
+        CScriptedTest::TearDown();
     }
 
     int32_t LinkedCount() {

@@ -7,11 +7,11 @@
 
 namespace {
 
-using testing_support::CallbackCall;
-using testing_support::Calls;
-using testing_support::RecordButtons;
-using testing_support::RecordKeys;
-using testing_support::ScriptedTest;
+using frameinput::testing::CallbackCall;
+using frameinput::testing::Calls;
+using frameinput::testing::RecordButtons;
+using frameinput::testing::RecordKeys;
+using frameinput::testing::CScriptedTest;
 
 const char kHeader[] = "frameinput-recording 1\ncounter 10000000\n";
 
@@ -22,10 +22,10 @@ ReplayPointer Load(const std::string &text, FiScriptedReplayError *error = nullp
                          &FiScriptedReplayFree);
 }
 
-class CReplayTest : public ScriptedTest {
+class CReplayTest : public CScriptedTest {
 protected:
     void SetUp() override {
-        ScriptedTest::SetUp();
+        CScriptedTest::SetUp();
         ASSERT_EQ(system->CreateKeyboard(&keyboard), S_OK);
         ASSERT_EQ(system->CreateMouse(&mouse), S_OK);
         ASSERT_EQ(keyboard->Acquire(), S_OK);
@@ -40,7 +40,7 @@ protected:
     void TearDown() override {
         keyboard->Release();
         mouse->Release();
-        ScriptedTest::TearDown();
+        CScriptedTest::TearDown();
     }
 
     IKeyboard *keyboard = nullptr;

@@ -3,9 +3,9 @@
 
 namespace {
 
-using testing_support::AsResult;
-using testing_support::ScriptedTest;
-using testing_support::TestInstance;
+using frameinput::testing::AsResult;
+using frameinput::testing::CScriptedTest;
+using frameinput::testing::TestInstance;
 
 TEST(CreateInputSystem, RefusesNullArgumentsWithoutWriting) {
     FiScriptedReset();
@@ -53,7 +53,7 @@ TEST(CreateInputSystem, ReportsExhaustedMemoryAsAFailureWithNull) {
     system->Release();
 }
 
-using InputSystem = ScriptedTest;
+using InputSystem = CScriptedTest;
 
 TEST_F(InputSystem, CreateReservedIsNotSupportedAndTouchesNothing) {
     int reserved = 7;
@@ -68,7 +68,7 @@ void PrintTo(Kind kind, std::ostream *out) {
     *out << (kind == Kind::Keyboard ? "keyboard" : "mouse");
 }
 
-class DeviceFactory : public ScriptedTest, public ::testing::WithParamInterface<Kind> {
+class DeviceFactory : public CScriptedTest, public ::testing::WithParamInterface<Kind> {
 protected:
     HRESULT Create(IInputDevice **device) {
         if (GetParam() == Kind::Keyboard) {
@@ -125,7 +125,7 @@ struct CreationFailure {
 void PrintTo(const CreationFailure &c, std::ostream *out) { *out << c.name; }
 
 class DeviceCreationFailure
-    : public ScriptedTest,
+    : public CScriptedTest,
       public ::testing::WithParamInterface<std::tuple<Kind, CreationFailure>> {};
 
 TEST_P(DeviceCreationFailure, GivesBackWhatItTookAndReturnsTheCode) {

@@ -42,11 +42,8 @@ bool StartsWith(const std::string &line, const char *prefix) { return line.rfind
 class ExampleOnWayland : public ::testing::TestWithParam<WaylandExample> {
 protected:
     void SetUp() override {
+        FRAMEINPUT_START_OR_SKIP(m_sway.Start, "headless sway");
         std::string reason;
-        if (!m_sway.Start(&reason)) {
-            FRAMEINPUT_SKIP_WITHOUT_COMPONENT(
-                "needs headless sway for end-to-end input: " << reason);
-        }
         ASSERT_TRUE(m_injector.Open(m_sway.Socket(), &reason)) << reason;
         m_injector.MoveTo(kPointerX, kPointerY);
         ASSERT_TRUE(m_injector.Sync());

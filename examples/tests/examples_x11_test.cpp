@@ -45,10 +45,7 @@ bool StartsWith(const std::string &line, const char *prefix) { return line.rfind
 class ExampleOnX11 : public ::testing::TestWithParam<ExampleCase> {
 protected:
     void SetUp() override {
-        std::string reason;
-        if (!m_server.Start(&reason)) {
-            FRAMEINPUT_SKIP_WITHOUT_COMPONENT("no Xvfb: " << reason);
-        }
+        FRAMEINPUT_START_OR_SKIP(m_server.Start, "Xvfb");
         m_client = std::make_unique<XClient>(m_server.Display());
         ASSERT_TRUE(m_client->Connected());
         std::vector<std::string> settings;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace testing_support {
+namespace frameinput::testing {
 
 enum class DeviceKind { Keyboard, Mouse };
 
@@ -34,10 +34,10 @@ struct Outputs {
     }
 };
 
-class DeviceTest : public ScriptedTest, public ::testing::WithParamInterface<DeviceKind> {
+class CDeviceTest : public CScriptedTest, public ::testing::WithParamInterface<DeviceKind> {
 protected:
     void SetUp() override {
-        ScriptedTest::SetUp();
+        CScriptedTest::SetUp();
         if (IsKeyboard()) {
             ASSERT_EQ(system->CreateKeyboard(&keyboard), S_OK);
             device = keyboard;
@@ -52,7 +52,7 @@ protected:
         if (device != nullptr) {
             EXPECT_EQ(device->Release(), 0);
         }
-        ScriptedTest::TearDown();
+        CScriptedTest::TearDown();
     }
 
     bool IsKeyboard() const { return GetParam() == DeviceKind::Keyboard; }
@@ -119,4 +119,4 @@ protected:
     IInputDevice *device = nullptr;
 };
 
-} // namespace testing_support
+} // namespace frameinput::testing

@@ -2,6 +2,8 @@
 // window system, and how its tests acquire and read them.
 #pragma once
 
+#include <dirent.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -120,6 +122,20 @@ template <class Updates, class Resume> bool FinishWithoutTheServer(Updates updat
     done.notify_one();
     watchdog.join();
     return !timedOut;
+}
+
+// How many file descriptors the process has open.
+inline int OpenDescriptorCount() {
+    DIR *directory = opendir("/proc/self/fd");
+    if (directory == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    while (readdir(directory) != nullptr) {
+        ++count;
+    }
+    closedir(directory);
+    return count;
 }
 
 } // namespace frameinput::testing

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace frameinput::testing {
 
@@ -26,4 +27,15 @@ inline bool ComponentsRequired() {
             FAIL() << message;                                                                     \
         }                                                                                          \
         GTEST_SKIP() << message;                                                                   \
+    } while (false)
+
+// Starts a component through `start`, a member taking `std::string *reason` and telling whether it
+// started (`m_server.Start`), or skips the test saying it needs `what`, as above.
+#define FRAMEINPUT_START_OR_SKIP(start, what)                                                      \
+    do {                                                                                           \
+        std::string frameinputReason;                                                              \
+        if (!(start)(&frameinputReason)) {                                                         \
+            FRAMEINPUT_SKIP_WITHOUT_COMPONENT(                                                     \
+                "needs " << what << " for end-to-end input: " << frameinputReason);                \
+        }                                                                                          \
     } while (false)

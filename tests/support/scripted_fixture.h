@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace frameinput::testing {
 
 // Any non-null handle serves as the host's module instance.
 inline HINSTANCE TestInstance() {
@@ -62,7 +62,7 @@ void INPUT_CDECL RecordButtons(const uint8_t *buttons, int32_t count, const int3
                        std::vector<int32_t>(deltas, deltas + 3)});
 }
 
-class ScriptedTest : public ::testing::Test {
+class CScriptedTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FiScriptedReset();
@@ -90,4 +90,4 @@ protected:
     IInputSystem *system = nullptr;
 };
 
-} // namespace testing_support
+} // namespace frameinput::testing

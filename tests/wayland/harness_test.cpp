@@ -3,20 +3,40 @@
 #include <linux/input-event-codes.h>
 #include <sys/stat.h>
 
+#include "support/real_components.h"
 #include "sway_fixture.h"
 
 namespace frameinput::testing {
 namespace {
 
+// The suite's sway fixture with no library on it.
+class CSwayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FRAMEINPUT_START_OR_SKIP(m_fixture.StartServer, "headless sway");
+        std::string reason;
+        ASSERT_TRUE(m_fixture.CreateHostWindow(&reason)) << reason;
+    }
+
+    void Sync() { ASSERT_TRUE(m_fixture.Sync()); }
+    void OpenOtherWindow() { ASSERT_TRUE(m_fixture.FocusElsewhere()); }
+    void FocusHost() { ASSERT_TRUE(m_fixture.FocusHost()); }
+
+    CHostWindow &Host() { return m_fixture.Host(); }
+    CInjector &Injector() { return m_fixture.Injector(); }
+
+    CSwayFixture m_fixture;
+};
+
 TEST_F(CSwayTest, InjectedInputReachesTheFocusedHost) {
-    m_injector.TapKey(KEY_A);
-    m_injector.PressKey(KEY_B);
-    m_injector.MoveBy(3.5, -2);
-    m_injector.Click(BTN_LEFT);
-    m_injector.Scroll(-2);
+    Injector().TapKey(KEY_A);
+    Injector().PressKey(KEY_B);
+    Injector().MoveBy(3.5, -2);
+    Injector().Click(BTN_LEFT);
+    Injector().Scroll(-2);
     Sync();
-    ASSERT_TRUE(m_host.Dispatch());
-    const SHostCounts &counts = m_host.Counts();
+    ASSERT_TRUE(Host().Dispatch());
+    const SHostCounts &counts = Host().Counts();
     EXPECT_EQ(counts.keyPresses, 2);
     EXPECT_EQ(counts.keyReleases, 1);
     EXPECT_GE(counts.motions, 1);
@@ -25,55 +45,49 @@ TEST_F(CSwayTest, InjectedInputReachesTheFocusedHost) {
 }
 
 TEST_F(CSwayTest, FloodOfMotionsArrivesWhole) {
-    ASSERT_TRUE(m_host.Dispatch());
-    const int before = m_host.Counts().motions;
+    ASSERT_TRUE(Host().Dispatch());
+    const int before = Host().Counts().motions;
     for (int step = 0; step < 1000; ++step) {
-        m_injector.MoveBy(step % 2 == 0 ? 1 : -1, 0);
+        Injector().MoveBy(step % 2 == 0 ? 1 : -1, 0);
     }
     Sync();
-    ASSERT_TRUE(m_host.Dispatch());
-    EXPECT_EQ(m_host.Counts().motions - before, 1000);
+    ASSERT_TRUE(Host().Dispatch());
+    EXPECT_EQ(Host().Counts().motions - before, 1000);
 }
 
 TEST_F(CSwayTest, FocusMovesToAnotherToplevelAndBack) {
     OpenOtherWindow();
-    ASSERT_TRUE(m_host.Dispatch());
-    EXPECT_FALSE(m_host.KeyboardFocused());
-    m_injector.TapKey(KEY_C);
+    ASSERT_TRUE(Host().Dispatch());
+    EXPECT_FALSE(Host().KeyboardFocused());
+    Injector().TapKey(KEY_C);
     Sync();
-    ASSERT_TRUE(m_host.Dispatch());
-    EXPECT_EQ(m_host.Counts().keyPresses, 0);
+    ASSERT_TRUE(Host().Dispatch());
+    EXPECT_EQ(Host().Counts().keyPresses, 0);
     FocusHost();
-    ASSERT_TRUE(m_host.Dispatch());
-    EXPECT_TRUE(m_host.KeyboardFocused());
+    ASSERT_TRUE(Host().Dispatch());
+    EXPECT_TRUE(Host().KeyboardFocused());
 }
 
 TEST_F(CSwayTest, StoppedCompositorLeavesNothingBehind) {
-    const std::string folder = m_sway.RuntimeDirectory();
-    m_sway.Stop();
+    const std::string folder = m_fixture.Compositor().RuntimeDirectory();
+    m_fixture.Compositor().Stop();
     struct stat status;
     EXPECT_NE(stat(folder.c_str(), &status), 0);
     // The host's next read meets a closed connection rather than waiting.
-    EXPECT_FALSE(m_host.Dispatch());
+    EXPECT_FALSE(Host().Dispatch());
 }
-
-} // namespace
-} // namespace frameinput::testing
-
-namespace frameinput::testing {
-namespace {
 
 TEST_F(CSwayTest, KeyboardReplacedOnTheSeatReachesTheHostAnew) {
     std::string reason;
-    ASSERT_TRUE(m_injector.ReplaceKeyboard(&reason)) << reason;
+    ASSERT_TRUE(Injector().ReplaceKeyboard(&reason)) << reason;
     Sync();
-    ASSERT_TRUE(m_host.Dispatch());
-    ASSERT_TRUE(m_host.Dispatch());
-    m_injector.PressKey(KEY_K);
+    ASSERT_TRUE(Host().Dispatch());
+    ASSERT_TRUE(Host().Dispatch());
+    Injector().PressKey(KEY_K);
     Sync();
-    ASSERT_TRUE(m_host.Dispatch());
-    EXPECT_EQ(m_host.Counts().keyPresses, 1);
-    EXPECT_TRUE(m_host.KeyboardFocused());
+    ASSERT_TRUE(Host().Dispatch());
+    EXPECT_EQ(Host().Counts().keyPresses, 1);
+    EXPECT_TRUE(Host().KeyboardFocused());
 }
 
 } // namespace

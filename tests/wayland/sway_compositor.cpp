@@ -9,9 +9,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,8 +52,6 @@ bool FindInPath(const char *program) {
     }
     return false;
 }
-
-int OpenPidDescriptor(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 [[noreturn]] void RunSway(const std::string &folder, pid_t parent) {
     const int log = open((folder + "/" + kLogFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -147,23 +143,22 @@ bool CSwayCompositor::Start(std::string *reason) {
         return false;
     }
     const pid_t parent = getpid();
-    m_pid = fork();
-    if (m_pid == 0) {
+    const pid_t pid = Spawn();
+    if (pid == 0) {
         RunSway(m_runtimeDirectory, parent);
     }
-    if (m_pid < 0) {
+    if (pid < 0) {
         close(watch);
         *reason = "fork failed";
         RemoveRuntimeDirectory();
         return false;
     }
-    m_pidDescriptor = OpenPidDescriptor(m_pid);
 
     bool ready = false;
     const std::string readyPath = m_runtimeDirectory + "/" + kReadyFile;
-    pollfd waits[2] = {{watch, POLLIN, 0}, {m_pidDescriptor, POLLIN, 0}};
+    pollfd waits[2] = {{watch, POLLIN, 0}, {PidDescriptor(), POLLIN, 0}};
     while (!ready) {
-        if (poll(waits, m_pidDescriptor >= 0 ? 2 : 1, kReadyTimeoutMilliseconds) <= 0 ||
+        if (poll(waits, PidDescriptor() >= 0 ? 2 : 1, kReadyTimeoutMilliseconds) <= 0 ||
             (waits[1].revents & POLLIN) != 0) {
             break;
         }
@@ -203,43 +198,8 @@ bool CSwayCompositor::WriteConfig(std::string *reason) {
     return true;
 }
 
-void CSwayCompositor::Kill() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-    if (m_pidDescriptor >= 0) {
-        close(m_pidDescriptor);
-        m_pidDescriptor = -1;
-    }
-}
-
-void CSwayCompositor::Pause() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGSTOP);
-        waitpid(m_pid, nullptr, WUNTRACED);
-    }
-}
-
-void CSwayCompositor::Resume() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGCONT);
-    }
-}
-
 void CSwayCompositor::Stop() {
-    Resume();
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        pollfd gone = {m_pidDescriptor, POLLIN, 0};
-        if (m_pidDescriptor < 0 || poll(&gone, 1, kStopTimeoutMilliseconds) != 1) {
-            kill(m_pid, SIGKILL);
-        }
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-    Kill();
+    Terminate(kStopTimeoutMilliseconds);
     RemoveRuntimeDirectory();
 }
 

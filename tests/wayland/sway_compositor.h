@@ -2,29 +2,22 @@
 // unprivileged user where the test runs as root, started and stopped by the test process.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "../support/server_process.h"
 
 namespace frameinput::testing {
 
-class CSwayCompositor {
+class CSwayCompositor : public CServerProcess {
 public:
     CSwayCompositor() = default;
     ~CSwayCompositor();
-    CSwayCompositor(const CSwayCompositor &) = delete;
-    CSwayCompositor &operator=(const CSwayCompositor &) = delete;
 
     // Starts it and waits until its backend is up; false, with the reason, if it cannot.
     bool Start(std::string *reason);
     // SIGTERM and waits for it to be gone (SIGKILL if it lingers); nothing left on disk after.
+    // (Kill leaves the folder until Stop or the destructor.)
     void Stop();
-    // Ends it at once, as a crash would; the folder stays until Stop or the destructor.
-    void Kill();
-    // Stops it answering anything, and lets it go on again.
-    void Pause();
-    void Resume();
-    bool Running() const { return m_pid > 0; }
 
     // The absolute path of its Wayland socket: wl_display_connect takes it as it is.
     const std::string &Socket() const { return m_socket; }
@@ -40,8 +33,6 @@ private:
     bool WaitUntilReady(std::string *reason);
     void RemoveRuntimeDirectory();
 
-    pid_t m_pid = -1;
-    int m_pidDescriptor = -1;
     std::string m_runtimeDirectory;
     std::string m_socket;
     std::string m_swaySocket;

@@ -1,11 +1,9 @@
 #include "x_server.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,16 +38,14 @@ constexpr int kStartTimeoutMilliseconds = 20000;
 
 } // namespace
 
-XvfbServer::~XvfbServer() { Kill(); }
-
 bool XvfbServer::Start(std::string *reason) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         *reason = "no pipe for Xvfb's display number";
         return false;
     }
-    m_pid = fork();
-    if (m_pid == 0) {
+    const pid_t pid = Spawn();
+    if (pid == 0) {
         close(fds[0]);
         // The write end must survive exec: dup2 onto descriptor 3 clears close-on-exec.
         if (fds[1] == kDisplayDescriptor) {
@@ -58,7 +54,7 @@ bool XvfbServer::Start(std::string *reason) {
         RunXvfb(fds[1]);
     }
     close(fds[1]);
-    if (m_pid < 0) {
+    if (pid < 0) {
         close(fds[0]);
         *reason = "fork failed";
         return false;
@@ -80,27 +76,6 @@ bool XvfbServer::Start(std::string *reason) {
     }
     m_display = ":" + number;
     return true;
-}
-
-void XvfbServer::Kill() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-}
-
-void XvfbServer::Pause() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGSTOP);
-        waitpid(m_pid, nullptr, WUNTRACED);
-    }
-}
-
-void XvfbServer::Resume() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGCONT);
-    }
 }
 
 XClient::XClient(const std::string &display) {
@@ -219,19 +194,6 @@ void XClient::Ungrab() {
 
 void XClient::Sync() {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-}
-
-int OpenDescriptorCount() {
-    DIR *directory = opendir("/proc/self/fd");
-    if (directory == nullptr) {
-        return -1;
-    }
-    int count = 0;
-    while (readdir(directory) != nullptr) {
-        ++count;
-    }
-    closedir(directory);
-    return count;
 }
 
 } // namespace frameinput::testing

@@ -2,8 +2,6 @@
 // input through XTest.
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,27 +10,21 @@
 
 #include <frameinput/frameinput.h>
 
+// Relative: the benchmark builds this harness with only its own folder on the include path.
+#include "../support/server_process.h"
+
 namespace frameinput::testing {
 
 // An Xvfb on a display number that it chose itself, stopped when this ends.
-class XvfbServer {
+class XvfbServer : public CServerProcess {
 public:
     XvfbServer() = default;
-    ~XvfbServer();
-    XvfbServer(const XvfbServer &) = delete;
-    XvfbServer &operator=(const XvfbServer &) = delete;
 
     // Starts it and waits until it accepts connections; false, with the reason, if it cannot.
     bool Start(std::string *reason);
-    // Ends it at once, as a crash would, and waits for it to be gone.
-    void Kill();
-    // Stops it answering anything, and lets it go on again.
-    void Pause();
-    void Resume();
     const std::string &Display() const { return m_display; }
 
 private:
-    pid_t m_pid = -1;
     std::string m_display;
 };
 
@@ -89,8 +81,5 @@ private:
 inline HWND AsWindowHandle(xcb_window_t window) {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
 }
-
-// How many file descriptors the process has open.
-int OpenDescriptorCount();
 
 } // namespace frameinput::testing
