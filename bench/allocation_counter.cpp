@@ -14,7 +14,9 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 } // namespace
 
-uint64_t bench_support::AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+uint64_t frameinput::bench::ReadAllocationCount() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
 // Defined in the program, these take the place of the C library's for every module of the
 // process, the library under test included.

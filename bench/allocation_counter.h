@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-namespace bench_support {
+namespace frameinput::bench {
 
-uint64_t AllocationCount();
+// How many heap allocations the process has made so far.
+uint64_t ReadAllocationCount();
 
-} // namespace bench_support
+} // namespace frameinput::bench

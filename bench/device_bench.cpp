@@ -14,20 +14,20 @@
 #include "allocation_counter.h"
 #include "platform/platform.h"
 
+namespace frameinput::bench {
+
 namespace {
 
-namespace platform = frameinput::platform;
-
 int g_instance;
-HINSTANCE Instance() { return reinterpret_cast<HINSTANCE>(&g_instance); }
+HINSTANCE ScriptedInstance() { return reinterpret_cast<HINSTANCE>(&g_instance); }
 
 // Counts the allocations made between its construction and Report.
-class AllocationScope {
+class CAllocationScope {
 public:
-    AllocationScope() : m_start(bench_support::AllocationCount()) {}
+    CAllocationScope() : m_start(ReadAllocationCount()) {}
     void Report(benchmark::State &state) const {
         state.counters["allocs"] =
-            benchmark::Counter(static_cast<double>(bench_support::AllocationCount() - m_start),
+            benchmark::Counter(static_cast<double>(ReadAllocationCount() - m_start),
                                benchmark::Counter::kAvgIterations);
     }
 
@@ -47,19 +47,26 @@ void INPUT_CDECL IgnoreButtons(const uint8_t *buttons, int32_t count, const int3
 }
 
 // A DirectInput device of the scripted platform, for the floors.
-struct RawDevice {
-    explicit RawDevice(platform::DeviceIdentifier identifier) {
-        platform::DirectInput8Create(Instance(), platform::kDirectInputVersion,
-                                     platform::InterfaceIdentifier::DirectInput8A, &directInput,
+class CRawDevice {
+public:
+    explicit CRawDevice(platform::DeviceIdentifier identifier) {
+        platform::DirectInput8Create(ScriptedInstance(), platform::kDirectInputVersion,
+                                     platform::InterfaceIdentifier::DirectInput8A, &m_directInput,
                                      nullptr);
-        platform::CreateDevice(directInput, identifier, &device, nullptr);
+        platform::CreateDevice(m_directInput, identifier, &m_device, nullptr);
     }
-    ~RawDevice() {
-        platform::ReleaseDevice(device);
-        platform::ReleaseDirectInput(directInput);
+    ~CRawDevice() {
+        platform::ReleaseDevice(m_device);
+        platform::ReleaseDirectInput(m_directInput);
     }
-    platform::DirectInput *directInput = nullptr;
-    platform::DirectInputDevice *device = nullptr;
+    CRawDevice(const CRawDevice &) = delete;
+    CRawDevice &operator=(const CRawDevice &) = delete;
+
+    platform::DirectInputDevice *Device() const { return m_device; }
+
+private:
+    platform::DirectInput *m_directInput = nullptr;
+    platform::DirectInputDevice *m_device = nullptr;
 };
 
 float ReadInterval(int64_t &last) {
@@ -72,15 +79,15 @@ float ReadInterval(int64_t &last) {
 
 void KeyboardFloor(benchmark::State &state) {
     FiScriptedReset();
-    RawDevice raw(platform::DeviceIdentifier::SysKeyboard);
+    CRawDevice raw(platform::DeviceIdentifier::SysKeyboard);
     uint8_t previous[256] = {}, keys[256] = {}, out[256];
     int64_t last = 0;
-    AllocationScope allocations;
+    CAllocationScope allocations;
     for (auto _ : state) {
         FiScriptedAdvanceCounter(166667);
         benchmark::DoNotOptimize(ReadInterval(last));
         std::memcpy(previous, keys, sizeof keys);
-        platform::GetDeviceState(raw.device, 256, keys);
+        platform::GetDeviceState(raw.Device(), 256, keys);
         std::memcpy(out, keys, sizeof out);
         benchmark::DoNotOptimize(previous);
         benchmark::DoNotOptimize(out);
@@ -93,7 +100,7 @@ void KeyboardUpdate(benchmark::State &state, int down, bool changing, bool callb
     FiScriptedReset();
     IInputSystem *system = nullptr;
     IKeyboard *keyboard = nullptr;
-    CreateInputSystem(Instance(), &system);
+    CreateInputSystem(ScriptedInstance(), &system);
     system->CreateKeyboard(&keyboard);
     keyboard->Acquire();
     if (callbacks) {
@@ -110,7 +117,7 @@ void KeyboardUpdate(benchmark::State &state, int down, bool changing, bool callb
     }
     uint8_t out[256];
     bool flip = false;
-    AllocationScope allocations;
+    CAllocationScope allocations;
     for (auto _ : state) {
         FiScriptedAdvanceCounter(166667);
         if (changing) {
@@ -126,17 +133,17 @@ void KeyboardUpdate(benchmark::State &state, int down, bool changing, bool callb
 
 void MouseFloor(benchmark::State &state) {
     FiScriptedReset();
-    RawDevice raw(platform::DeviceIdentifier::SysMouse);
+    CRawDevice raw(platform::DeviceIdentifier::SysMouse);
     int64_t last = 0;
     uint8_t buttons[8] = {}, previous[8], out[8];
     int32_t deltas[3];
-    AllocationScope allocations;
+    CAllocationScope allocations;
     for (auto _ : state) {
         FiScriptedAdvanceCounter(166667);
         benchmark::DoNotOptimize(ReadInterval(last));
         platform::MouseState record;
         std::memset(&record, 0, sizeof record);
-        platform::GetDeviceState(raw.device, sizeof record, &record);
+        platform::GetDeviceState(raw.Device(), sizeof record, &record);
         std::memcpy(previous, buttons, sizeof buttons);
         std::memcpy(buttons, record.buttons, sizeof record.buttons);
         std::memcpy(deltas, &record, sizeof deltas);
@@ -152,7 +159,7 @@ void MouseUpdate(benchmark::State &state, bool held, bool motion, bool callbacks
     FiScriptedReset();
     IInputSystem *system = nullptr;
     IMouse *mouse = nullptr;
-    CreateInputSystem(Instance(), &system);
+    CreateInputSystem(ScriptedInstance(), &system);
     system->CreateMouse(&mouse);
     mouse->Acquire();
     mouse->SetSensitivity(MOUSE_AXIS_X, 1.5f);
@@ -168,7 +175,7 @@ void MouseUpdate(benchmark::State &state, bool held, bool motion, bool callbacks
     }
     int32_t deltas[3];
     uint8_t buttons[8];
-    AllocationScope allocations;
+    CAllocationScope allocations;
     for (auto _ : state) {
         FiScriptedAdvanceCounter(166667);
         if (motion) {
@@ -217,8 +224,10 @@ void RegisterAll() {
 
 } // namespace
 
+} // namespace frameinput::bench
+
 int main(int argc, char **argv) {
-    RegisterAll();
+    frameinput::bench::RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,24 +1,16 @@
-// The cost of one frame's keyboard and mouse update, this library against the floor of the
-// transport and against SDL2, on the same headless sway with the same queued input: none, 10
-// motions, and 133 (an 8 kHz mouse at 60 frames a second).
+// The Wayland library's frame update beside the transport's floor and SDL2, on a headless sway of
+// its own, with motions from a virtual pointer. It stands on the Wayland tests' harness
+// (compositor, host window, injector).
 //
 // The floor is a bare reader on the host's display with the objects the library makes (seat,
 // keyboard, pointer, relative pointer) on a private queue, that drains it without blocking once
 // for each of the two device updates: dispatch what is queued, read while the socket is readable.
 // SDL2 runs on the same compositor (SDL_VIDEODRIVER=wayland) with its own window and connection,
-// in relative mouse mode.
-//
-// Each side runs alone: the others' objects are gone while it is measured. Only the update is
-// timed; the injection, the round trip that makes it arrive and the host's own dispatching are
-// not. "allocs" counts every heap allocation of the process inside the update, libwayland's
-// included: the floor shows what the transport itself allocates.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#include <benchmark/benchmark.h>
+// in relative mouse mode. "allocs" counts libwayland's allocations too: the floor shows what the
+// transport itself allocates.
 #include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,46 +24,87 @@
 #include "sway_compositor.h"
 #include "wayland_clients.h"
 
+namespace frameinput::bench {
+
 namespace {
 
-using frameinput::testing::CHostWindow;
-using frameinput::testing::CInjector;
-using frameinput::testing::CSwayCompositor;
+using testing::CHostWindow;
+using testing::CInjector;
+using testing::CSwayCompositor;
 
-constexpr uint32_t kNonExclusiveForeground = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND;
 constexpr char kHostAppId[] = "frameinput-bench-host";
 constexpr int kArrivalTimeoutMilliseconds = 1000;
-
-CSwayCompositor g_sway;
-CHostWindow g_host;
-CInjector g_injector;
-
-bench_support::Costs g_libraryCost;
-bench_support::Costs g_sdlCost;
-bench_support::Costs g_floorCost;
-
-// Puts the host in front with the pointer over its tile (left of any second window).
-bool FocusHost() {
-    const std::string command = std::string("[app_id=\"") + kHostAppId + "\"] focus";
-    if (!g_sway.Command(command)) {
-        return false;
-    }
-    g_injector.MoveTo(128, 384);
-    return g_injector.Sync() && g_host.Sync();
-}
 
 bool WaitReadable(int fd) {
     pollfd readable = {fd, POLLIN, 0};
     return poll(&readable, 1, kArrivalTimeoutMilliseconds) == 1;
 }
 
-class CFloorSide {
+class CWaylandTestbed final : public ITestbed {
 public:
-    bool Open() {
-        if (!FocusHost()) {
+    bool Start(std::string *reason) override {
+        if (!m_sway.Start(reason) || !m_host.Open(m_sway.Socket(), kHostAppId, reason) ||
+            !m_injector.Open(m_sway.Socket(), reason)) {
             return false;
         }
-        wl_display *display = g_host.Display();
+        if (!m_host.WaitForKeyboardFocus()) {
+            *reason = "the host window never got the keyboard focus";
+            return false;
+        }
+        return true;
+    }
+    const char *Name() const override { return "the compositor"; }
+
+    HINSTANCE Instance() const override { return m_host.Instance(); }
+    HWND Window() const override { return m_host.Window(); }
+    // Puts the host in front with the pointer over its tile (left of any second window).
+    bool FocusHost() override {
+        const std::string command = std::string("[app_id=\"") + kHostAppId + "\"] focus";
+        if (!m_sway.Command(command)) {
+            return false;
+        }
+        m_injector.MoveTo(128, 384);
+        return m_injector.Sync() && m_host.Sync();
+    }
+
+    // So that the host's own queue does not grow.
+    void BeginFrame() override { m_host.DispatchPending(); }
+    void MovePointer(int dx) override { m_injector.MoveBy(dx, 0); }
+    void Deliver() override { m_injector.Sync(); }
+    bool AwaitHostInput() override { return WaitReadable(m_host.Descriptor()); }
+
+    SDL_SYSWM_TYPE SdlWindowSystem() const override { return SDL_SYSWM_WAYLAND; }
+    void PointSdlAtServer() override {
+        setenv("SDL_VIDEODRIVER", "wayland", 1);
+        setenv("XDG_RUNTIME_DIR", m_sway.RuntimeDirectory().c_str(), 1);
+        setenv("WAYLAND_DISPLAY", m_sway.Socket().c_str(), 1);
+    }
+    bool BringSdlForward(SDL_Window *window, const SDL_SysWMinfo &info) override;
+    // A connection the compositor closed reads as readable at once, and SDL2's updates would go
+    // on, timing nothing.
+    bool AwaitSdlInput(const SDL_SysWMinfo &info) override {
+        wl_display *display = info.info.wl.display;
+        return wl_display_get_error(display) == 0 && WaitReadable(wl_display_get_fd(display));
+    }
+
+    CHostWindow &Host() { return m_host; }
+
+private:
+    // In this order, so that the compositor stops last.
+    CSwayCompositor m_sway;
+    CHostWindow m_host;
+    CInjector m_injector;
+};
+
+class CWaylandFloor final : public ISide {
+public:
+    explicit CWaylandFloor(CWaylandTestbed &testbed) : m_testbed(testbed) {}
+
+    bool Open() override {
+        if (!m_testbed.FocusHost()) {
+            return false;
+        }
+        wl_display *display = m_testbed.Host().Display();
         m_queue = wl_display_create_queue(display);
         m_wrapper = static_cast<wl_display *>(wl_proxy_create_wrapper(display));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(m_wrapper), m_queue);
@@ -87,7 +120,7 @@ public:
         return m_keyboard != nullptr && m_pointer != nullptr && m_relative != nullptr;
     }
 
-    void Close() {
+    void Close() override {
         if (m_relative != nullptr) {
             zwp_relative_pointer_v1_destroy(m_relative);
         }
@@ -106,27 +139,35 @@ public:
         if (m_registry != nullptr) {
             wl_registry_destroy(m_registry);
         }
-        wl_display_flush(g_host.Display());
+        wl_display_flush(m_testbed.Host().Display());
         if (m_wrapper != nullptr) {
             wl_proxy_wrapper_destroy(m_wrapper);
         }
         if (m_queue != nullptr) {
             wl_event_queue_destroy(m_queue);
         }
-        *this = CFloorSide();
+        m_queue = nullptr;
+        m_wrapper = nullptr;
+        m_registry = nullptr;
+        m_seat = nullptr;
+        m_keyboard = nullptr;
+        m_pointer = nullptr;
+        m_relativeManager = nullptr;
+        m_relative = nullptr;
+        m_motionX = 0;
+        m_lastKey = 0;
     }
 
-    bool Update() {
+    bool Update() override {
         m_motionX = 0;
         return Drain() && Drain(); // the keyboard's, the mouse's
     }
 
-    int32_t MotionX() const { return wl_fixed_to_int(m_motionX); }
-    int Descriptor() const { return g_host.Descriptor(); }
+    bool AwaitInput() override { return m_testbed.AwaitHostInput(); }
 
 private:
     bool Drain() {
-        wl_display *display = g_host.Display();
+        wl_display *display = m_testbed.Host().Display();
         wl_display_dispatch_queue_pending(display, m_queue);
         while (true) {
             if (wl_display_prepare_read_queue(display, m_queue) != 0) {
@@ -146,7 +187,7 @@ private:
         return wl_display_get_error(display) == 0;
     }
 
-    static CFloorSide *Self(void *data) { return static_cast<CFloorSide *>(data); }
+    static CWaylandFloor *Self(void *data) { return static_cast<CWaylandFloor *>(data); }
     static void Global(void *data, wl_registry *registry, uint32_t name, const char *interface,
                        uint32_t) {
         if (std::strcmp(interface, wl_seat_interface.name) == 0 && Self(data)->m_seat == nullptr) {
@@ -162,7 +203,7 @@ private:
     static constexpr wl_registry_listener kRegistry = {Global, GlobalRemoved};
 
     static void Capabilities(void *data, wl_seat *seat, uint32_t capabilities) {
-        CFloorSide *self = Self(data);
+        CWaylandFloor *self = Self(data);
         if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && self->m_keyboard == nullptr) {
             self->m_keyboard = wl_seat_get_keyboard(seat);
             wl_keyboard_add_listener(self->m_keyboard, &kKeyboard, data);
@@ -190,7 +231,7 @@ private:
     static void PointerEnter(void *data, wl_pointer *pointer, uint32_t, wl_surface *, wl_fixed_t,
                              wl_fixed_t) {
         // As the library does: the relative pointer only once the pointer has entered.
-        CFloorSide *self = Self(data);
+        CWaylandFloor *self = Self(data);
         if (self->m_relative == nullptr && self->m_relativeManager != nullptr) {
             self->m_relative = zwp_relative_pointer_manager_v1_get_relative_pointer(
                 self->m_relativeManager, pointer);
@@ -216,6 +257,7 @@ private:
     }
     static constexpr zwp_relative_pointer_v1_listener kRelative = {Relative};
 
+    CWaylandTestbed &m_testbed;
     wl_event_queue *m_queue = nullptr;
     wl_display *m_wrapper = nullptr;
     wl_registry *m_registry = nullptr;
@@ -228,236 +270,66 @@ private:
     uint32_t m_lastKey = 0;
 };
 
-class CLibrarySide {
-public:
-    bool Open() {
-        if (!FocusHost() || FAILED(CreateInputSystem(g_host.Instance(), &m_system)) ||
-            FAILED(m_system->CreateKeyboard(&m_keyboard)) ||
-            FAILED(m_system->CreateMouse(&m_mouse))) {
-            return false;
-        }
-        return SUCCEEDED(
-                   m_keyboard->SetCooperativeLevel(g_host.Window(), kNonExclusiveForeground)) &&
-               SUCCEEDED(m_mouse->SetCooperativeLevel(g_host.Window(), kNonExclusiveForeground)) &&
-               SUCCEEDED(m_keyboard->Acquire()) && SUCCEEDED(m_mouse->Acquire());
+bool DrawSdlWindow(SDL_Window *window) {
+    SDL_Surface *surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || SDL_FillRect(surface, nullptr, 0) != 0 ||
+        SDL_UpdateWindowSurface(window) != 0) {
+        std::fprintf(stderr, "SDL2 window surface: %s\n", SDL_GetError());
+        return false;
     }
+    return true;
+}
 
-    void Close() {
-        if (m_mouse != nullptr) {
-            m_mouse->Release();
-        }
-        if (m_keyboard != nullptr) {
-            m_keyboard->Release();
-        }
-        if (m_system != nullptr) {
-            m_system->Release();
-        }
-        m_mouse = nullptr;
-        m_keyboard = nullptr;
-        m_system = nullptr;
+bool CWaylandTestbed::BringSdlForward(SDL_Window *window, const SDL_SysWMinfo &info) {
+    wl_display *display = info.info.wl.display;
+    // A Wayland window maps only with its first buffer: SDL2 attaches none until drawn to.
+    if (!DrawSdlWindow(window)) {
+        return false;
     }
-
-    bool Update() {
-        return SUCCEEDED(m_keyboard->Update(m_keys)) &&
-               SUCCEEDED(m_mouse->Update(m_deltas, m_buttons));
-    }
-
-    int32_t MotionX() const { return m_deltas[0]; }
-    int Descriptor() const { return g_host.Descriptor(); }
-
-private:
-    IInputSystem *m_system = nullptr;
-    IKeyboard *m_keyboard = nullptr;
-    IMouse *m_mouse = nullptr;
-    uint8_t m_keys[256] = {};
-    int32_t m_deltas[3] = {};
-    uint8_t m_buttons[8] = {};
-};
-
-class CSdlSide {
-public:
-    bool Open() {
-        setenv("SDL_VIDEODRIVER", "wayland", 1);
-        setenv("XDG_RUNTIME_DIR", g_sway.RuntimeDirectory().c_str(), 1);
-        setenv("WAYLAND_DISPLAY", g_sway.Socket().c_str(), 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "SDL2: %s\n", SDL_GetError());
-            return false;
-        }
-        m_window = SDL_CreateWindow("frameinput bench", 0, 0, 400, 300, SDL_WINDOW_SHOWN);
-        if (m_window == nullptr) {
-            std::fprintf(stderr, "SDL2 window: %s\n", SDL_GetError());
-            return false;
-        }
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
-            std::fprintf(stderr, "SDL2 did not open a Wayland window\n");
-            return false;
-        }
-        m_display = info.info.wl.display;
-        // A Wayland window maps only with its first buffer: SDL2 attaches none until drawn to.
-        if (!Draw()) {
-            return false;
-        }
-        for (int pump = 0; pump < 5; ++pump) {
-            SDL_PumpEvents();
-            wl_display_roundtrip(m_display);
-        }
-        // sway tiles the window right of the host's and configures it to the tile, but SDL2's
-        // buffer keeps the size it was first drawn at (400x300 at the tile's top left), so the
-        // pointer put in the tile's middle would be over no surface and SDL2 would get no
-        // pointer events at all. Drawn again, the buffer covers the tile.
-        if (!Draw()) {
-            return false;
-        }
-        wl_display_roundtrip(m_display);
+    for (int pump = 0; pump < 5; ++pump) {
         SDL_PumpEvents();
-        g_injector.MoveTo(768, 384);
-        g_injector.Sync();
-        wl_display_roundtrip(m_display);
+        wl_display_roundtrip(display);
+    }
+    // sway tiles the window right of the host's and configures it to the tile, but SDL2's
+    // buffer keeps the size it was first drawn at (400x300 at the tile's top left), so the
+    // pointer put in the tile's middle would be over no surface and SDL2 would get no pointer
+    // events at all. Drawn again, the buffer covers the tile.
+    if (!DrawSdlWindow(window)) {
+        return false;
+    }
+    wl_display_roundtrip(display);
+    SDL_PumpEvents();
+    m_injector.MoveTo(768, 384);
+    m_injector.Sync();
+    wl_display_roundtrip(display);
+    SDL_PumpEvents();
+    if (!EnterSdlRelativeMode()) {
+        return false;
+    }
+    // sway gives the pointer to the new surface only at the output's next frame, up to 200 ms
+    // on: motions sent before then go nowhere.
+    for (int wait = 0; wait < 100 && SDL_GetMouseFocus() != window; ++wait) {
+        wl_display_roundtrip(display);
+        pollfd readable = {wl_display_get_fd(display), POLLIN, 0};
+        poll(&readable, 1, 10);
         SDL_PumpEvents();
-        if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
-            std::fprintf(stderr, "SDL2 relative mode: %s\n", SDL_GetError());
-            return false;
-        }
-        // sway gives the pointer to the new surface only at the output's next frame, up to
-        // 200 ms on: motions sent before then go nowhere.
-        for (int wait = 0; wait < 100 && SDL_GetMouseFocus() != m_window; ++wait) {
-            wl_display_roundtrip(m_display);
-            pollfd readable = {wl_display_get_fd(m_display), POLLIN, 0};
-            poll(&readable, 1, 10);
-            SDL_PumpEvents();
-        }
-        if (SDL_GetMouseFocus() != m_window) {
-            std::fprintf(stderr, "SDL2's window never got the pointer\n");
-            return false;
-        }
-        return true;
     }
-
-    void Close() {
-        if (m_window != nullptr) {
-            SDL_SetRelativeMouseMode(SDL_FALSE);
-            SDL_DestroyWindow(m_window);
-            m_window = nullptr;
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_GetMouseFocus() != window) {
+        std::fprintf(stderr, "SDL2's window never got the pointer\n");
+        return false;
     }
-
-    bool Update() {
-        SDL_PumpEvents();
-        const Uint8 *keys = SDL_GetKeyboardState(nullptr);
-        benchmark::DoNotOptimize(keys);
-        const Uint32 buttons = SDL_GetRelativeMouseState(&m_x, &m_y);
-        benchmark::DoNotOptimize(buttons);
-        return true;
-    }
-
-    int32_t MotionX() const { return m_x; }
-    int Descriptor() const { return wl_display_get_fd(m_display); }
-
-private:
-    bool Draw() {
-        SDL_Surface *surface = SDL_GetWindowSurface(m_window);
-        if (surface == nullptr || SDL_FillRect(surface, nullptr, 0) != 0 ||
-            SDL_UpdateWindowSurface(m_window) != 0) {
-            std::fprintf(stderr, "SDL2 window surface: %s\n", SDL_GetError());
-            return false;
-        }
-        return true;
-    }
-
-    SDL_Window *m_window = nullptr;
-    wl_display *m_display = nullptr;
-    int m_x = 0;
-    int m_y = 0;
-};
-
-CLibrarySide g_library;
-CSdlSide g_sdl;
-CFloorSide g_floor;
-using bench_support::Side;
-Side g_open = Side::Closed;
-
-bool OpenSide(Side side) {
-    return bench_support::OpenAlone(side, g_open, g_library, g_sdl, g_floor);
+    return true;
 }
-
-template <class Target>
-void MeasureUpdate(benchmark::State &state, Side side, Target &target,
-                   bench_support::Costs &costs) {
-    if (!OpenSide(side)) {
-        state.SkipWithError("could not open this side on the compositor");
-        return;
-    }
-    const int events = static_cast<int>(state.range(0));
-    double total = 0.0;
-    uint64_t allocations = 0;
-    int64_t moved = 0;
-    for (auto _ : state) {
-        // What a host does each frame anyway, so that its own queue does not grow.
-        g_host.DispatchPending();
-        for (int event = 0; event < events; ++event) {
-            // Alternating directions keep the pointer where it is; every delta still counts.
-            g_injector.MoveBy(event % 2 == 0 ? 3 : -3, 0);
-        }
-        g_injector.Sync();
-        if (events > 0 && !WaitReadable(target.Descriptor())) {
-            state.SkipWithError("the motions never arrived");
-            return;
-        }
-        const uint64_t allocationsBefore = bench_support::AllocationCount();
-        const auto start = std::chrono::steady_clock::now();
-        const bool updated = target.Update();
-        const auto end = std::chrono::steady_clock::now();
-        allocations += bench_support::AllocationCount() - allocationsBefore;
-        if (!updated) {
-            state.SkipWithError("the update failed");
-            return;
-        }
-        moved += target.MotionX() != 0 ? 1 : 0;
-        const double seconds = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    costs[events] = total / iterations;
-    state.counters["events"] = events;
-    state.counters["allocs"] = static_cast<double>(allocations) / iterations;
-}
-
-void FloorDrain(benchmark::State &state) {
-    MeasureUpdate(state, Side::Floor, g_floor, g_floorCost);
-}
-
-void FrameinputUpdate(benchmark::State &state) {
-    MeasureUpdate(state, Side::Library, g_library, g_libraryCost);
-}
-
-void Sdl2Update(benchmark::State &state) { MeasureUpdate(state, Side::Sdl, g_sdl, g_sdlCost); }
-
-BENCHMARK(FloorDrain)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
-BENCHMARK(FrameinputUpdate)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
-BENCHMARK(Sdl2Update)->Arg(0)->Arg(10)->Arg(133)->UseManualTime();
 
 } // namespace
 
+} // namespace frameinput::bench
+
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    std::string reason;
-    if (!g_sway.Start(&reason)) {
-        std::printf("skipped: the Wayland benchmark needs headless sway: %s\n", reason.c_str());
-        return 0;
-    }
-    if (!g_host.Open(g_sway.Socket(), kHostAppId, &reason) ||
-        !g_injector.Open(g_sway.Socket(), &reason) || !g_host.WaitForKeyboardFocus()) {
-        std::printf("skipped: no host window or injector on sway: %s\n", reason.c_str());
-        return 0;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    OpenSide(Side::Closed);
-    bench_support::PrintRatios(g_libraryCost, g_floorCost, g_sdlCost);
-    benchmark::Shutdown();
-    return 0;
+    frameinput::bench::CWaylandTestbed testbed;
+    frameinput::bench::CWaylandFloor floor(testbed);
+    // libwayland allocates as it reads: the count shows how much on each side, the floor's
+    // included.
+    return frameinput::bench::RunSideBySide(argc, argv, testbed, floor,
+                                            frameinput::bench::ReadAllocationCount);
 }
