@@ -13,8 +13,8 @@ namespace frameinput::bench {
 namespace {
 
 using testing::AsWindowHandle;
-using testing::XClient;
-using testing::XvfbServer;
+using testing::CXClient;
+using testing::CXvfbServer;
 
 class CX11Testbed final : public ITestbed {
 public:
@@ -23,7 +23,7 @@ public:
             return false;
         }
         setenv("DISPLAY", m_server.Display().c_str(), 1);
-        m_client = std::make_unique<XClient>(m_server.Display());
+        m_client = std::make_unique<CXClient>(m_server.Display());
         if (!m_client->Connected()) {
             *reason = "no XTest on " + m_server.Display();
             return false;
@@ -56,13 +56,13 @@ public:
     }
 
     const std::string &Display() const { return m_server.Display(); }
-    XClient &Client() { return *m_client; }
+    CXClient &Client() { return *m_client; }
     xcb_window_t Host() const { return m_host; }
 
 private:
     // Declared first, so that it stops last.
-    XvfbServer m_server;
-    std::unique_ptr<XClient> m_client;
+    CXvfbServer m_server;
+    std::unique_ptr<CXClient> m_client;
     xcb_window_t m_host = XCB_NONE;
 };
 

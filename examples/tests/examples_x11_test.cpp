@@ -46,7 +46,7 @@ class ExampleOnX11 : public ::testing::TestWithParam<ExampleCase> {
 protected:
     void SetUp() override {
         FRAMEINPUT_START_OR_SKIP(m_server.Start, "Xvfb");
-        m_client = std::make_unique<XClient>(m_server.Display());
+        m_client = std::make_unique<CXClient>(m_server.Display());
         ASSERT_TRUE(m_client->Connected());
         std::vector<std::string> settings;
         if (GetParam().leaksOfItsOwn) {
@@ -92,8 +92,8 @@ protected:
                                                               << m_host->Output();
     }
 
-    XvfbServer m_server;
-    std::unique_ptr<XClient> m_client;
+    CXvfbServer m_server;
+    std::unique_ptr<CXClient> m_client;
     std::unique_ptr<CHostProcess> m_host;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 class CX11Test : public CFixtureTest<CXvfbFixture> {
 protected:
-    XClient &Client() const { return Own().Client(); }
+    CXClient &Client() const { return Own().Client(); }
 };
 
 TEST_F(CX11Test, NoWindowTakesInputFromAnywhere) {

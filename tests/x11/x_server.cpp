@@ -38,7 +38,7 @@ constexpr int kStartTimeoutMilliseconds = 20000;
 
 } // namespace
 
-bool XvfbServer::Start(std::string *reason) {
+bool CXvfbServer::Start(std::string *reason) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         *reason = "no pipe for Xvfb's display number";
@@ -78,7 +78,7 @@ bool XvfbServer::Start(std::string *reason) {
     return true;
 }
 
-XClient::XClient(const std::string &display) {
+CXClient::CXClient(const std::string &display) {
     int screenNumber = 0;
     m_connection = xcb_connect(display.c_str(), &screenNumber);
     if (xcb_connection_has_error(m_connection)) {
@@ -91,14 +91,14 @@ XClient::XClient(const std::string &display) {
     m_root = screens.data->root;
 }
 
-XClient::~XClient() { xcb_disconnect(m_connection); }
+CXClient::~CXClient() { xcb_disconnect(m_connection); }
 
-bool XClient::Connected() const {
+bool CXClient::Connected() const {
     return xcb_connection_has_error(m_connection) == 0 &&
            xcb_get_extension_data(m_connection, &xcb_test_id)->present;
 }
 
-xcb_window_t XClient::CreateWindow(xcb_window_t parent, int16_t x, int16_t y) {
+xcb_window_t CXClient::CreateWindow(xcb_window_t parent, int16_t x, int16_t y) {
     const xcb_window_t window = xcb_generate_id(m_connection);
     const bool topLevel = parent == XCB_NONE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, topLevel ? m_root : parent,
@@ -110,47 +110,47 @@ xcb_window_t XClient::CreateWindow(xcb_window_t parent, int16_t x, int16_t y) {
     return window;
 }
 
-void XClient::DestroyWindow(xcb_window_t window) {
+void CXClient::DestroyWindow(xcb_window_t window) {
     xcb_destroy_window(m_connection, window);
     Sync();
 }
 
-void XClient::Focus(xcb_window_t window) {
+void CXClient::Focus(xcb_window_t window) {
     xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     Sync();
 }
 
-void XClient::PressKey(uint32_t evdevCode) {
+void CXClient::PressKey(uint32_t evdevCode) {
     xcb_test_fake_input(m_connection, XCB_KEY_PRESS, static_cast<uint8_t>(evdevCode + 8),
                         XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 }
 
-void XClient::ReleaseKey(uint32_t evdevCode) {
+void CXClient::ReleaseKey(uint32_t evdevCode) {
     xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, static_cast<uint8_t>(evdevCode + 8),
                         XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 }
 
-void XClient::PressButton(uint8_t button) {
+void CXClient::PressButton(uint8_t button) {
     xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
                         0);
 }
 
-void XClient::ReleaseButton(uint8_t button) {
+void CXClient::ReleaseButton(uint8_t button) {
     xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
                         0);
 }
 
-void XClient::Click(uint8_t button) {
+void CXClient::Click(uint8_t button) {
     PressButton(button);
     ReleaseButton(button);
 }
 
-void XClient::MoveBy(int16_t dx, int16_t dy) {
+void CXClient::MoveBy(int16_t dx, int16_t dy) {
     // Detail 1 makes the motion relative: the deltas arrive as they are, unclipped by the screen.
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE, dx, dy, 0);
 }
 
-PointerPosition XClient::Pointer() {
+PointerPosition CXClient::Pointer() {
     xcb_query_pointer_reply_t *reply =
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
     const PointerPosition position =
@@ -159,12 +159,12 @@ PointerPosition XClient::Pointer() {
     return position;
 }
 
-void XClient::MoveTo(int16_t x, int16_t y) {
+void CXClient::MoveTo(int16_t x, int16_t y) {
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, x, y, 0);
     Sync();
 }
 
-uint8_t XClient::GrabPointer(xcb_window_t window) {
+uint8_t CXClient::GrabPointer(xcb_window_t window) {
     xcb_grab_pointer_reply_t *reply = xcb_grab_pointer_reply(
         m_connection,
         xcb_grab_pointer(m_connection, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
@@ -175,7 +175,7 @@ uint8_t XClient::GrabPointer(xcb_window_t window) {
     return status;
 }
 
-uint8_t XClient::GrabKeyboard(xcb_window_t window) {
+uint8_t CXClient::GrabKeyboard(xcb_window_t window) {
     xcb_grab_keyboard_reply_t *reply =
         xcb_grab_keyboard_reply(m_connection,
                                 xcb_grab_keyboard(m_connection, 0, window, XCB_CURRENT_TIME,
@@ -186,13 +186,13 @@ uint8_t XClient::GrabKeyboard(xcb_window_t window) {
     return status;
 }
 
-void XClient::Ungrab() {
+void CXClient::Ungrab() {
     xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
     xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
     Sync();
 }
 
-void XClient::Sync() {
+void CXClient::Sync() {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 

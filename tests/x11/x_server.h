@@ -16,9 +16,9 @@
 namespace frameinput::testing {
 
 // An Xvfb on a display number that it chose itself, stopped when this ends.
-class XvfbServer : public CServerProcess {
+class CXvfbServer : public CServerProcess {
 public:
-    XvfbServer() = default;
+    CXvfbServer() = default;
 
     // Starts it and waits until it accepts connections; false, with the reason, if it cannot.
     bool Start(std::string *reason);
@@ -35,12 +35,12 @@ struct PointerPosition {
 
 // A client of the server other than the library: the host's windows, XTest input, a rival's
 // grabs.
-class XClient {
+class CXClient {
 public:
-    explicit XClient(const std::string &display);
-    ~XClient();
-    XClient(const XClient &) = delete;
-    XClient &operator=(const XClient &) = delete;
+    explicit CXClient(const std::string &display);
+    ~CXClient();
+    CXClient(const CXClient &) = delete;
+    CXClient &operator=(const CXClient &) = delete;
 
     bool Connected() const;
     xcb_connection_t *Handle() const { return m_connection; }

@@ -12,7 +12,7 @@ constexpr uint8_t kXButtons[] = {1, 3, 2, 8, 9};
 constexpr uint8_t kWheelAway = 4;
 constexpr uint8_t kWheelToward = 5;
 
-// Where XClient::CreateWindow places a top-level window: from this corner up to that one.
+// Where CXClient::CreateWindow places a top-level window: from this corner up to that one.
 constexpr PointerPosition kWindowTopLeft = {100, 100};
 constexpr PointerPosition kWindowBottomRight = {500, 400};
 
@@ -38,7 +38,7 @@ void CXvfbFixture::StopServer() {
 }
 
 bool CXvfbFixture::CreateHostWindow(std::string *reason) {
-    m_client = std::make_unique<XClient>(m_server.Display());
+    m_client = std::make_unique<CXClient>(m_server.Display());
     if (!m_client->Connected()) {
         *reason = "no XTest on " + m_server.Display();
         return false;
@@ -75,9 +75,9 @@ bool CXvfbFixture::FocusHost() {
     return true;
 }
 
-XClient &CXvfbFixture::Rival() {
+CXClient &CXvfbFixture::Rival() {
     if (m_rival == nullptr) {
-        m_rival = std::make_unique<XClient>(m_server.Display());
+        m_rival = std::make_unique<CXClient>(m_server.Display());
         m_rivalWindow = m_rival->CreateWindow();
     }
     return *m_rival;

@@ -43,19 +43,19 @@ public:
     bool Sync() override;
 
     // For the checks only X11 has.
-    const XvfbServer &Server() const { return m_server; }
-    XClient &Client() { return *m_client; }
+    const CXvfbServer &Server() const { return m_server; }
+    CXClient &Client() { return *m_client; }
     xcb_window_t HostWindow() const { return m_window; }
 
 private:
     CServerProcess &Process() override { return m_server; }
 
-    XClient &Rival();
+    CXClient &Rival();
     uint8_t RivalGrab(HeldDevice device);
 
-    XvfbServer m_server;
-    std::unique_ptr<XClient> m_client;
-    std::unique_ptr<XClient> m_rival;
+    CXvfbServer m_server;
+    std::unique_ptr<CXClient> m_client;
+    std::unique_ptr<CXClient> m_rival;
     xcb_window_t m_window = XCB_NONE;
     xcb_window_t m_otherWindow = XCB_NONE;
     xcb_window_t m_rivalWindow = XCB_NONE;

@@ -18,8 +18,8 @@
 
 namespace {
 
-using frameinput::testing::XClient;
-using frameinput::testing::XvfbServer;
+using frameinput::testing::CXClient;
+using frameinput::testing::CXvfbServer;
 
 constexpr int64_t kFrameCounts = 166667; // 1/60 s of the 10 MHz counter
 
@@ -63,7 +63,7 @@ protected:
         std::string error;
         m_window = frameinput::monitor::OpenX11Window(error);
         ASSERT_NE(m_window, nullptr) << error;
-        m_client = std::make_unique<XClient>(m_server.Display());
+        m_client = std::make_unique<CXClient>(m_server.Display());
         ASSERT_TRUE(m_client->Connected());
         frameinput::monitor::CMonitorSession::Settings settings;
         settings.window = m_window->Handle();
@@ -80,9 +80,9 @@ protected:
         return image;
     }
 
-    XvfbServer m_server;
+    CXvfbServer m_server;
     std::unique_ptr<frameinput::monitor::ILiveWindow> m_window;
-    std::unique_ptr<XClient> m_client;
+    std::unique_ptr<CXClient> m_client;
     frameinput::monitor::CMonitorSession m_session;
 };
 
