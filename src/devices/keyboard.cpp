@@ -100,7 +100,7 @@ void CKeyboard::Compare(float interval, Frame &frame) {
     }
 }
 
-void CKeyboard::Deliver(KeyEventCallback callback, const KeyList &list) {
+void CKeyboard::Deliver(KeyEventCallback callback, const CKeyList &list) {
     if (callback != nullptr) {
         callback(list.keys, list.count);
     }
