@@ -51,7 +51,7 @@ public:
             ReadEvents();
         }
         if (kind == DeviceIdentifier::SysKeyboard) {
-            for (uint32_t code : g_world->keysDown) {
+            for (uint8_t code : g_world->keysDown) {
                 seed.KeyDown(code);
             }
         } else {
@@ -80,12 +80,12 @@ void Send(std::function<void(CEventSink &, uint32_t)> event) {
 
 } // namespace
 
-void CFakeWorld::SendKey(uint32_t evdevCode, bool down) {
-    keysDown.erase(evdevCode);
+void CFakeWorld::SendKey(uint8_t keyCode, bool down) {
+    keysDown.erase(keyCode);
     if (down) {
-        keysDown.insert(evdevCode);
+        keysDown.insert(keyCode);
     }
-    Send([=](CEventSink &sink, uint32_t serial) { sink.KeyChanged(evdevCode, down, serial); });
+    Send([=](CEventSink &sink, uint32_t serial) { sink.KeyChanged(keyCode, down, serial); });
 }
 
 void CFakeWorld::SendButton(int button, bool down) {

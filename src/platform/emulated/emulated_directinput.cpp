@@ -9,13 +9,11 @@
 #include <cstring>
 #include <new>
 
-#include "platform/linux/evdev_keys.h"
-
 namespace frameinput::platform {
 
 namespace {
 
-using emulated::CConnection;
+using emulated::CDeviceHub;
 using emulated::CStateSeed;
 using emulated::CWindowSystem;
 using emulated::kNoWindow;
@@ -64,12 +62,7 @@ class CDeviceSeed final : public CStateSeed {
 public:
     explicit CDeviceSeed(DirectInputDevice &device) : m_device(device) {}
 
-    void KeyDown(uint32_t evdevCode) override {
-        const uint8_t code = evdev::EvdevToKeyCode(evdevCode);
-        if (code != 0) {
-            m_device.keysDown[code] = kDown;
-        }
-    }
+    void KeyDown(uint8_t keyCode) override { m_device.keysDown[keyCode] = kDown; }
 
     void ButtonDown(int button) override {
         if (button >= 0 && button < emulated::kMouseButtons) {
@@ -108,7 +101,7 @@ void Ungrab(DirectInputDevice &device) {
 
 // Gives back what Acquire took: the grab, the selections. Nothing is asked of a broken connection.
 void EndAcquisition(DirectInputDevice &device) {
-    CConnection &connection = *device.connection;
+    CDeviceHub &connection = *device.connection;
     device.acquired = false;
     device.lost = false;
     ClearState(device);
@@ -154,7 +147,7 @@ void WriteMouse(DirectInputDevice &device, MouseState *state) {
 
 namespace emulated {
 
-HRESULT CConnection::Open(HINSTANCE instance) {
+HRESULT CDeviceHub::Open(HINSTANCE instance) {
     OpenFailure failure = OpenFailure::NoDisplay;
     m_system = OpenWindowSystem(instance, *this, &failure);
     if (m_system != nullptr) {
@@ -173,7 +166,7 @@ HRESULT CConnection::Open(HINSTANCE instance) {
     }
 }
 
-void CConnection::Release() {
+void CDeviceHub::Release() {
     if (--m_references != 0) {
         return;
     }
@@ -181,7 +174,7 @@ void CConnection::Release() {
     delete this;
 }
 
-bool CConnection::Broken() {
+bool CDeviceHub::Broken() {
     if (!m_broken && m_system->Broken()) {
         m_broken = true;
         for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
@@ -193,13 +186,13 @@ bool CConnection::Broken() {
     return m_broken;
 }
 
-void CConnection::Attach(DirectInputDevice *device) {
+void CDeviceHub::Attach(DirectInputDevice *device) {
     device->next = m_devices;
     m_devices = device;
     AddReference();
 }
 
-void CConnection::Detach(DirectInputDevice *device) {
+void CDeviceHub::Detach(DirectInputDevice *device) {
     for (DirectInputDevice **link = &m_devices; *link != nullptr; link = &(*link)->next) {
         if (*link == device) {
             *link = device->next;
@@ -210,7 +203,7 @@ void CConnection::Detach(DirectInputDevice *device) {
     Release();
 }
 
-void CConnection::Drain() {
+void CDeviceHub::Drain() {
     if (Broken()) {
         return;
     }
@@ -226,7 +219,7 @@ void CConnection::Drain() {
     Broken();
 }
 
-void CConnection::UpdateSelections(const DirectInputDevice &changed) {
+void CDeviceHub::UpdateSelections(const DirectInputDevice &changed) {
     bool keyboard = false;
     bool mouse = false;
     bool watchWindow = false;
@@ -243,11 +236,7 @@ void CConnection::UpdateSelections(const DirectInputDevice &changed) {
     }
 }
 
-void CConnection::KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) {
-    const uint8_t code = evdev::EvdevToKeyCode(evdevCode);
-    if (code == 0) {
-        return;
-    }
+void CDeviceHub::KeyChanged(uint8_t code, bool down, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
             device->keysDown[code] = down ? kDown : 0;
@@ -259,7 +248,7 @@ void CConnection::KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) {
     }
 }
 
-void CConnection::ButtonChanged(int button, bool down, uint32_t serial) {
+void CDeviceHub::ButtonChanged(int button, bool down, uint32_t serial) {
     if (button < 0 || button >= kMouseButtons) {
         return;
     }
@@ -273,7 +262,7 @@ void CConnection::ButtonChanged(int button, bool down, uint32_t serial) {
     }
 }
 
-void CConnection::MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) {
+void CDeviceHub::MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (!IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
             // Summed as unsigned: a sum past the 64-bit range wraps instead of being undefined.
@@ -285,7 +274,7 @@ void CConnection::MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) {
     }
 }
 
-void CConnection::WheelTurned(int32_t amount, uint32_t serial) {
+void CDeviceHub::WheelTurned(int32_t amount, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (!IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
             device->wheel = static_cast<int32_t>(static_cast<uint32_t>(device->wheel) +
@@ -294,7 +283,7 @@ void CConnection::WheelTurned(int32_t amount, uint32_t serial) {
     }
 }
 
-void CConnection::FocusChanged(WindowHandle window, bool focused, uint32_t serial) {
+void CDeviceHub::FocusChanged(WindowHandle window, bool focused, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (device->window == window && TakesEventsOf(*device, serial)) {
             device->focusAway = !focused;
@@ -302,7 +291,7 @@ void CConnection::FocusChanged(WindowHandle window, bool focused, uint32_t seria
     }
 }
 
-void CConnection::WindowDestroyed(WindowHandle window) {
+void CDeviceHub::WindowDestroyed(WindowHandle window) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (device->window == window) {
             device->windowDestroyed = true;
@@ -332,7 +321,7 @@ HRESULT DirectInput8Create(HINSTANCE instance, uint32_t version, InterfaceIdenti
     if (created == nullptr) {
         return E_OUTOFMEMORY;
     }
-    created->connection = new (std::nothrow) CConnection();
+    created->connection = new (std::nothrow) CDeviceHub();
     if (created->connection == nullptr) {
         delete created;
         return E_OUTOFMEMORY;
@@ -392,7 +381,7 @@ HRESULT SetCooperativeLevel(DirectInputDevice *device, HWND window, uint32_t fla
     if ((flags & INPUT_LEVEL_EXCLUSIVE) != 0 && (flags & INPUT_LEVEL_BACKGROUND) != 0) {
         return INPUT_DIERR_UNSUPPORTED; // refused for the system keyboard and mouse
     }
-    CConnection &connection = *device->connection;
+    CDeviceHub &connection = *device->connection;
     CWindowSystem &system = connection.System();
     const auto handle = reinterpret_cast<WindowHandle>(window);
     if (handle == kNoWindow ? !AllowsNoWindow(flags) : !system.IsWindowHandle(handle)) {
@@ -423,7 +412,7 @@ HRESULT Acquire(DirectInputDevice *device) {
     if (device->acquired) {
         return INPUT_S_FALSE;
     }
-    CConnection &connection = *device->connection;
+    CDeviceHub &connection = *device->connection;
     if (connection.Broken()) {
         return INPUT_DIERR_NOTINITIALIZED;
     }

@@ -1,6 +1,6 @@
 // DirectInput's objects as the emulated layer keeps them.
 //
-// A DirectInput object and every device created from it share one CConnection, which holds the
+// A DirectInput object and every device created from it share one CDeviceHub, which holds the
 // window system and the list of devices: the object and each device hold a reference, so the
 // connection outlives the object when devices are released after it. Every read takes all the
 // window system has sent and hands each event to the devices it concerns, so a keyboard read also
@@ -15,15 +15,15 @@
 namespace frameinput::platform {
 
 namespace emulated {
-class CConnection;
+class CDeviceHub;
 }
 
 struct DirectInput {
-    emulated::CConnection *connection;
+    emulated::CDeviceHub *connection;
 };
 
 struct DirectInputDevice {
-    emulated::CConnection *connection;
+    emulated::CDeviceHub *connection;
     DirectInputDevice *next; // the connection's list of its devices
     DeviceIdentifier kind;
     bool formatSet;
@@ -53,11 +53,11 @@ struct DirectInputDevice {
 
 namespace emulated {
 
-class CConnection final : public CEventSink {
+class CDeviceHub final : public CEventSink {
 public:
-    CConnection() = default;
-    CConnection(const CConnection &) = delete;
-    CConnection &operator=(const CConnection &) = delete;
+    CDeviceHub() = default;
+    CDeviceHub(const CDeviceHub &) = delete;
+    CDeviceHub &operator=(const CDeviceHub &) = delete;
 
     void AddReference() { ++m_references; }
     void Release();
@@ -80,7 +80,7 @@ public:
     // given back.
     void UpdateSelections(const DirectInputDevice &changed);
 
-    void KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) override;
+    void KeyChanged(uint8_t keyCode, bool down, uint32_t serial) override;
     void ButtonChanged(int button, bool down, uint32_t serial) override;
     void MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) override;
     void WheelTurned(int32_t amount, uint32_t serial) override;
@@ -88,7 +88,7 @@ public:
     void WindowDestroyed(WindowHandle window) override;
 
 private:
-    ~CConnection() = default;
+    ~CDeviceHub() = default;
 
     CWindowSystem *m_system = nullptr;
     DirectInputDevice *m_devices = nullptr;

@@ -36,6 +36,9 @@ enum class OpenFailure {
     OutOfMemory,  // E_OUTOFMEMORY
 };
 
+// Keys are DirectInput's key codes (the codes keys.h names, never 0): the backend translates its
+// own codes before it reports, and leaves out a key that DirectInput has no code for.
+
 // Every event carries a serial from the backend, increasing in the order the events happened and
 // comparable across the 32-bit wrap. An event whose serial comes before the serial that a device's
 // seed returned is already part of that seed, and the layer leaves it out for that device.
@@ -45,7 +48,7 @@ enum class OpenFailure {
 // and only there. What it reports from inside Seed is taken as part of the seed.
 class CEventSink {
 public:
-    virtual void KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) = 0;
+    virtual void KeyChanged(uint8_t keyCode, bool down, uint32_t serial) = 0;
     virtual void ButtonChanged(int button, bool down, uint32_t serial) = 0;
     virtual void MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) = 0;
     virtual void WheelTurned(int32_t amount, uint32_t serial) = 0;
@@ -61,7 +64,7 @@ protected:
 // The state a device starts from when it is acquired, filled in by the backend.
 class CStateSeed {
 public:
-    virtual void KeyDown(uint32_t evdevCode) = 0;
+    virtual void KeyDown(uint8_t keyCode) = 0;
     virtual void ButtonDown(int button) = 0;
 
 protected:

@@ -1,4 +1,4 @@
-// The events of the library's Wayland objects, each handed to the connection, which reports it.
+// The events of the library's Wayland objects, each handed to the window system, which reports it.
 // libwayland calls every listener slot that the bound version can send, so each listener is
 // filled in, those the library has no use for with a function that does nothing; a dispatcher
 // simply passes over the events it has no use for.
@@ -38,10 +38,10 @@ enum PointerEvent : uint32_t {
 
 constexpr uint32_t kRelativeMotion = 0;
 
-CConnection &Of(void *data) { return *static_cast<CConnection *>(data); }
+CWaylandWindowSystem &Of(void *data) { return *static_cast<CWaylandWindowSystem *>(data); }
 
-// A dispatcher's data comes back const; it is the connection given to it, never a constant.
-CConnection &Of(const void *data) { return Of(const_cast<void *>(data)); }
+// A dispatcher's data comes back const; it is the window system given to it, never a constant.
+CWaylandWindowSystem &Of(const void *data) { return Of(const_cast<void *>(data)); }
 
 wl_surface *SurfaceArgument(const wl_argument &argument) {
     return reinterpret_cast<wl_surface *>(argument.o);
@@ -136,9 +136,8 @@ void LockedPointerLocked(void *, zwp_locked_pointer_v1 *) {}
 void LockedPointerUnlocked(void *, zwp_locked_pointer_v1 *) {}
 
 template <class Object>
-void AddDispatcher(Object *object, wl_dispatcher_func_t dispatcher, CConnection &connection) {
-    wl_proxy_add_dispatcher(reinterpret_cast<wl_proxy *>(object), dispatcher, &connection,
-                            &connection);
+void AddDispatcher(Object *object, wl_dispatcher_func_t dispatcher, CWaylandWindowSystem &system) {
+    wl_proxy_add_dispatcher(reinterpret_cast<wl_proxy *>(object), dispatcher, &system, &system);
 }
 
 } // namespace
@@ -148,16 +147,17 @@ const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
 const zwp_locked_pointer_v1_listener kLockedPointerListener = {LockedPointerLocked,
                                                                LockedPointerUnlocked};
 
-void DispatchKeyboard(wl_keyboard *keyboard, CConnection &connection) {
-    AddDispatcher(keyboard, KeyboardDispatcher, connection);
+void DispatchKeyboard(wl_keyboard *keyboard, CWaylandWindowSystem &system) {
+    AddDispatcher(keyboard, KeyboardDispatcher, system);
 }
 
-void DispatchPointer(wl_pointer *pointer, CConnection &connection) {
-    AddDispatcher(pointer, PointerDispatcher, connection);
+void DispatchPointer(wl_pointer *pointer, CWaylandWindowSystem &system) {
+    AddDispatcher(pointer, PointerDispatcher, system);
 }
 
-void DispatchRelativePointer(zwp_relative_pointer_v1 *relativePointer, CConnection &connection) {
-    AddDispatcher(relativePointer, RelativePointerDispatcher, connection);
+void DispatchRelativePointer(zwp_relative_pointer_v1 *relativePointer,
+                             CWaylandWindowSystem &system) {
+    AddDispatcher(relativePointer, RelativePointerDispatcher, system);
 }
 
 } // namespace frameinput::platform::wayland

@@ -2,7 +2,7 @@
 // state a device is seeded with. Each may make a round trip; none is made inside a read.
 #include <cstdlib>
 
-#include "x11_connection.h"
+#include "x11_window_system.h"
 
 namespace frameinput::platform::x11 {
 
@@ -35,9 +35,9 @@ bool Granted(const uint8_t *status) {
 
 } // namespace
 
-bool CConnection::IsWindowHandle(WindowHandle window) { return window <= UINT32_MAX; }
+bool CX11WindowSystem::IsWindowHandle(WindowHandle window) { return window <= UINT32_MAX; }
 
-bool CConnection::WindowExists(WindowHandle window) {
+bool CX11WindowSystem::WindowExists(WindowHandle window) {
     CPipeSignalGuard guard;
     xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
         m_connection, xcb_get_window_attributes(m_connection, static_cast<xcb_window_t>(window)),
@@ -46,7 +46,7 @@ bool CConnection::WindowExists(WindowHandle window) {
     return attributes != nullptr;
 }
 
-bool CConnection::PointerWithin(xcb_window_t window) {
+bool CX11WindowSystem::PointerWithin(xcb_window_t window) {
     xcb_window_t under = m_root;
     for (int depth = 0; depth < kLongestWindowChain && under != XCB_NONE; ++depth) {
         if (under == window) {
@@ -63,7 +63,7 @@ bool CConnection::PointerWithin(xcb_window_t window) {
     return false;
 }
 
-bool CConnection::HasFocus(WindowHandle window) {
+bool CX11WindowSystem::HasFocus(WindowHandle window) {
     CPipeSignalGuard guard;
     xcb_get_input_focus_reply_t *focus =
         xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
@@ -79,20 +79,20 @@ bool CConnection::HasFocus(WindowHandle window) {
     return IsWithin(m_connection, focused, static_cast<xcb_window_t>(window));
 }
 
-uint32_t CConnection::Seed(DeviceIdentifier kind, CStateSeed &seed) {
+uint32_t CX11WindowSystem::Seed(DeviceIdentifier kind, CStateSeed &seed) {
     CPipeSignalGuard guard;
     return kind == DeviceIdentifier::SysKeyboard ? SeedKeyboard(seed) : SeedMouse(seed);
 }
 
 // The keys down now, by one query; its sequence number is the serial of the seed.
-uint32_t CConnection::SeedKeyboard(CStateSeed &seed) {
+uint32_t CX11WindowSystem::SeedKeyboard(CStateSeed &seed) {
     const xcb_query_keymap_cookie_t cookie = xcb_query_keymap(m_connection);
     xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(m_connection, cookie, nullptr);
     if (keymap != nullptr) {
-        // X keycodes are evdev codes plus 8.
-        for (uint32_t keycode = 8; keycode < 256; ++keycode) {
-            if ((keymap->keys[keycode / 8] & (1u << (keycode % 8))) != 0) {
-                seed.KeyDown(keycode - 8);
+        for (uint32_t keycode = 0; keycode < 256; ++keycode) {
+            const uint8_t code = KeyCodeOfXKeycode(keycode);
+            if (code != 0 && (keymap->keys[keycode / 8] & (1u << (keycode % 8))) != 0) {
+                seed.KeyDown(code);
             }
         }
         std::free(keymap);
@@ -100,7 +100,7 @@ uint32_t CConnection::SeedKeyboard(CStateSeed &seed) {
     return cookie.sequence;
 }
 
-uint32_t CConnection::SeedMouse(CStateSeed &seed) {
+uint32_t CX11WindowSystem::SeedMouse(CStateSeed &seed) {
     const xcb_input_xi_query_pointer_cookie_t cookie =
         xcb_input_xi_query_pointer(m_connection, m_root, m_pointer);
     xcb_input_xi_query_pointer_reply_t *pointer =
@@ -122,7 +122,7 @@ uint32_t CConnection::SeedMouse(CStateSeed &seed) {
     return cookie.sequence;
 }
 
-bool CConnection::Grab(DeviceIdentifier kind, WindowHandle handle) {
+bool CX11WindowSystem::Grab(DeviceIdentifier kind, WindowHandle handle) {
     CPipeSignalGuard guard;
     const auto window = static_cast<xcb_window_t>(handle);
     if (kind == DeviceIdentifier::SysKeyboard) {
@@ -146,7 +146,7 @@ bool CConnection::Grab(DeviceIdentifier kind, WindowHandle handle) {
     return granted;
 }
 
-void CConnection::Ungrab(DeviceIdentifier kind) {
+void CX11WindowSystem::Ungrab(DeviceIdentifier kind) {
     CPipeSignalGuard guard;
     if (kind == DeviceIdentifier::SysKeyboard) {
         xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
@@ -155,7 +155,7 @@ void CConnection::Ungrab(DeviceIdentifier kind) {
     }
 }
 
-void CConnection::Synchronize() {
+void CX11WindowSystem::Synchronize() {
     CPipeSignalGuard guard;
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }

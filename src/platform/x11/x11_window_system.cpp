@@ -1,4 +1,4 @@
-#include "x11_connection.h"
+#include "x11_window_system.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -14,9 +14,6 @@ constexpr uint32_t kMouseMask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
                                 XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
                                 XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
 constexpr uint32_t kWindowMask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-
-// X keycodes are evdev codes plus 8 under the evdev keymap of Linux X servers.
-constexpr uint32_t kFirstKeycode = 8;
 
 // X buttons 1, 3, 2 and 8 are DirectInput's buttons 0 to 3; -1 for the others.
 int ButtonIndex(uint32_t xButton) {
@@ -73,7 +70,7 @@ void ReportMotion(CEventSink &sink, const xcb_input_raw_motion_event_t &event) {
 
 } // namespace
 
-CConnection *CConnection::Open(CEventSink &sink, emulated::OpenFailure *failure) {
+CX11WindowSystem *CX11WindowSystem::Open(CEventSink &sink, emulated::OpenFailure *failure) {
     CPipeSignalGuard guard;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
@@ -109,7 +106,7 @@ CConnection *CConnection::Open(CEventSink &sink, emulated::OpenFailure *failure)
         *failure = emulated::OpenFailure::NoDisplay;
         return nullptr;
     }
-    auto *created = new (std::nothrow) CConnection(sink);
+    auto *created = new (std::nothrow) CX11WindowSystem(sink);
     if (created == nullptr) {
         xcb_disconnect(connection);
         *failure = emulated::OpenFailure::OutOfMemory;
@@ -126,7 +123,7 @@ CConnection *CConnection::Open(CEventSink &sink, emulated::OpenFailure *failure)
     return created;
 }
 
-CConnection::~CConnection() {
+CX11WindowSystem::~CX11WindowSystem() {
     if (m_invisibleCursor != XCB_NONE && !Broken()) {
         CPipeSignalGuard guard;
         xcb_free_cursor(m_connection, m_invisibleCursor);
@@ -135,14 +132,14 @@ CConnection::~CConnection() {
     xcb_disconnect(m_connection);
 }
 
-bool CConnection::Broken() {
+bool CX11WindowSystem::Broken() {
     if (!m_broken && xcb_connection_has_error(m_connection)) {
         m_broken = true;
     }
     return m_broken;
 }
 
-void CConnection::ReadEvents() {
+void CX11WindowSystem::ReadEvents() {
     // Each call takes a queued event if there is one, and reads the socket without blocking only
     // when none is left: an idle read is one system call that finds nothing.
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
@@ -151,7 +148,7 @@ void CConnection::ReadEvents() {
     }
 }
 
-void CConnection::Dispatch(const xcb_generic_event_t *event) {
+void CX11WindowSystem::Dispatch(const xcb_generic_event_t *event) {
     switch (event->response_type & 0x7F) {
     case XCB_GE_GENERIC:
         DispatchInput(event);
@@ -177,7 +174,7 @@ void CConnection::Dispatch(const xcb_generic_event_t *event) {
     }
 }
 
-void CConnection::DispatchInput(const xcb_generic_event_t *event) {
+void CX11WindowSystem::DispatchInput(const xcb_generic_event_t *event) {
     const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
     if (generic->extension != m_inputOpcode) {
         return;
@@ -186,9 +183,9 @@ void CConnection::DispatchInput(const xcb_generic_event_t *event) {
     switch (generic->event_type) {
     case XCB_INPUT_RAW_KEY_PRESS:
     case XCB_INPUT_RAW_KEY_RELEASE:
-        if (raw->detail >= kFirstKeycode) {
-            m_sink.KeyChanged(raw->detail - kFirstKeycode,
-                              generic->event_type == XCB_INPUT_RAW_KEY_PRESS, raw->full_sequence);
+        if (const uint8_t code = KeyCodeOfXKeycode(raw->detail)) {
+            m_sink.KeyChanged(code, generic->event_type == XCB_INPUT_RAW_KEY_PRESS,
+                              raw->full_sequence);
         }
         break;
     case XCB_INPUT_RAW_BUTTON_PRESS:
@@ -204,7 +201,7 @@ void CConnection::DispatchInput(const xcb_generic_event_t *event) {
     }
 }
 
-void CConnection::SelectInput(bool keyboard, bool mouse) {
+void CX11WindowSystem::SelectInput(bool keyboard, bool mouse) {
     CPipeSignalGuard guard;
     struct {
         xcb_input_event_mask_t head;
@@ -214,14 +211,14 @@ void CConnection::SelectInput(bool keyboard, bool mouse) {
     xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
 }
 
-void CConnection::WatchWindow(WindowHandle window, bool watch) {
+void CX11WindowSystem::WatchWindow(WindowHandle window, bool watch) {
     CPipeSignalGuard guard;
     const uint32_t windowMask = watch ? kWindowMask : 0;
     xcb_change_window_attributes(m_connection, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK,
                                  &windowMask);
 }
 
-xcb_cursor_t CConnection::InvisibleCursor() {
+xcb_cursor_t CX11WindowSystem::InvisibleCursor() {
     if (m_invisibleCursor != XCB_NONE) {
         return m_invisibleCursor;
     }
@@ -277,7 +274,7 @@ CPipeSignalGuard::~CPipeSignalGuard() {
 namespace frameinput::platform::emulated {
 
 CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, OpenFailure *failure) {
-    return x11::CConnection::Open(sink, failure);
+    return x11::CX11WindowSystem::Open(sink, failure);
 }
 
 } // namespace frameinput::platform::emulated
