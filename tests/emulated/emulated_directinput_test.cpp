@@ -263,6 +263,17 @@ TEST_F(CEmulatedTest, DestroyedWindowCanBeReplacedByAnother) {
     EXPECT_EQ(di::Acquire(keyboard), S_OK);
 }
 
+TEST_F(CEmulatedTest, WindowDestroyedWhileTheSeedIsTakenIsReportedByTheFirstRead) {
+    m_world.readAtSeed = true;
+    di::DirectInputDevice *keyboard = Create(DeviceIdentifier::SysKeyboard);
+    ASSERT_EQ(di::SetCooperativeLevel(keyboard, AsHwnd(kWindow), kNonExclusiveForeground), S_OK);
+    m_world.SendDestroyed(kWindow);
+    EXPECT_EQ(di::Acquire(keyboard), S_OK);
+    std::array<uint8_t, 256> keys;
+    EXPECT_EQ(ReadKeys(keyboard, keys), INPUT_DIERR_INPUTLOST);
+    EXPECT_EQ(di::Acquire(keyboard), INPUT_E_HANDLE);
+}
+
 TEST_F(CEmulatedTest, BrokenConnectionRefusesNewLevelsAndStillReleases) {
     di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
     m_world.broken = true;
@@ -312,6 +323,19 @@ TEST_F(CEmulatedTest, GrabIsGivenBackWhenTheLastExclusiveDeviceOfItsKindLetsGo) 
     EXPECT_EQ(di::Unacquire(second), S_OK);
     EXPECT_EQ(m_world.ungrabs, 1);
     EXPECT_GE(m_world.synchronizations, 2) << "given back before Unacquire returns";
+}
+
+TEST_F(CEmulatedTest, LostDeviceHoldsItsGrabUntilItsReadReportsTheLoss) {
+    di::DirectInputDevice *lost = Acquired(DeviceIdentifier::SysMouse, kExclusiveForeground);
+    m_world.focused = kOtherWindow;
+    di::DirectInputDevice *other =
+        Acquired(DeviceIdentifier::SysMouse, kExclusiveForeground, kOtherWindow);
+    m_world.SendDestroyed(kWindow);
+    ReadMouse(other);
+    EXPECT_EQ(di::Unacquire(other), S_OK);
+    EXPECT_EQ(m_world.ungrabs, 0);
+    ReadMouse(lost, INPUT_DIERR_INPUTLOST);
+    EXPECT_EQ(m_world.ungrabs, 1);
 }
 
 // What reads return.

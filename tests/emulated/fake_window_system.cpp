@@ -1,6 +1,7 @@
 #include "fake_window_system.h"
 
 #include <cmath>
+#include <new>
 
 namespace frameinput::testing {
 
@@ -126,7 +127,7 @@ CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, OpenFailure *failur
         *failure = g_world->openFailure;
         return nullptr;
     }
-    return new testing::CFakeWindowSystem(sink);
+    return new (std::nothrow) testing::CFakeWindowSystem(sink);
 }
 
 } // namespace frameinput::platform::emulated

@@ -13,9 +13,11 @@ namespace frameinput::platform {
 
 namespace {
 
+using emulated::Acquisition;
 using emulated::CDeviceHub;
 using emulated::CStateSeed;
 using emulated::CWindowSystem;
+using emulated::Happening;
 using emulated::kNoWindow;
 using emulated::OpenFailure;
 using emulated::WindowHandle;
@@ -31,8 +33,13 @@ bool IsAtOrAfter(uint32_t serial, uint32_t seed) {
     return static_cast<int32_t>(serial - seed) >= 0;
 }
 
+bool IsAcquired(const DirectInputDevice &device) {
+    return device.acquisition != emulated::Acquisition::NotAcquired;
+}
+
 bool TakesEventsOf(const DirectInputDevice &device, uint32_t serial) {
-    return device.acquired && !device.lost && !device.seeding &&
+    return (device.acquisition == emulated::Acquisition::Acquired ||
+            device.acquisition == emulated::Acquisition::FocusAway) &&
            IsAtOrAfter(serial, device.seedSerial);
 }
 
@@ -74,45 +81,68 @@ private:
     DirectInputDevice &m_device;
 };
 
+// The one place where an acquisition changes. A loss stays until the acquisition ends, and a
+// loss that comes while the seed is taken outlasts the seed.
+void Advance(DirectInputDevice &device, Happening happening) {
+    const Acquisition now = device.acquisition;
+    const bool takesEvents = now == Acquisition::Acquired || now == Acquisition::FocusAway;
+    switch (happening) {
+    case Happening::Begun:
+        device.acquisition = Acquisition::Seeding;
+        break;
+    case Happening::Seeded:
+        if (now == Acquisition::Seeding) {
+            device.acquisition = Acquisition::Acquired;
+        }
+        break;
+    case Happening::FocusLeft:
+    case Happening::FocusCame:
+        if (takesEvents) {
+            device.acquisition =
+                happening == Happening::FocusLeft ? Acquisition::FocusAway : Acquisition::Acquired;
+        }
+        break;
+    case Happening::ReadDone:
+        // Judged on where focus ended: a keyboard grab on the focused window itself moves focus
+        // out and back in a row.
+        if (now == Acquisition::FocusAway && (device.flags & INPUT_LEVEL_FOREGROUND) != 0) {
+            device.acquisition = Acquisition::Lost;
+        }
+        break;
+    case Happening::WindowDestroyed:
+    case Happening::ConnectionBroken:
+        if (now != Acquisition::NotAcquired) {
+            device.acquisition = Acquisition::Lost;
+        }
+        break;
+    case Happening::Ended:
+        device.acquisition = Acquisition::NotAcquired;
+        break;
+    }
+}
+
 // The state as it stands now; events from before it are left out from then on.
 void SeedState(DirectInputDevice &device) {
     ClearState(device);
     CDeviceSeed seed(device);
-    device.seeding = true;
-    device.seedSerial = device.connection->System().Seed(device.kind, seed);
-    device.seeding = false;
+    device.seedSerial = device.hub->System().Seed(device.kind, seed);
+    Advance(device, Happening::Seeded);
 }
 
-void Ungrab(DirectInputDevice &device) {
-    if (!device.grabbed) {
-        return;
-    }
-    device.grabbed = false;
-    // A grab belongs to the connection, not to the device: it stays while another device of the
-    // same kind on this connection holds it too.
-    for (const DirectInputDevice *other = device.connection->Devices(); other != nullptr;
-         other = other->next) {
-        if (other != &device && other->grabbed && other->kind == device.kind) {
-            return;
-        }
-    }
-    device.connection->System().Ungrab(device.kind);
-}
-
-// Gives back what Acquire took: the grab, the selections. Nothing is asked of a broken connection.
+// Gives back what Acquire took: the grab, the selections. Nothing is asked of a broken window
+// system.
 void EndAcquisition(DirectInputDevice &device) {
-    CDeviceHub &connection = *device.connection;
-    device.acquired = false;
-    device.lost = false;
+    CDeviceHub &hub = *device.hub;
+    Advance(device, Happening::Ended);
     ClearState(device);
-    if (connection.Broken()) {
-        device.grabbed = false;
+    const bool broken = hub.Broken();
+    hub.GiveBackGrab(device);
+    if (broken) {
         return;
     }
-    Ungrab(device);
-    connection.UpdateSelections(device);
+    hub.UpdateSelections(device);
     // So that another client's grab right after Unacquire succeeds.
-    connection.System().Synchronize();
+    hub.System().Synchronize();
 }
 
 void WriteKeyboard(DirectInputDevice &device, uint8_t *keys) {
@@ -178,9 +208,7 @@ bool CDeviceHub::Broken() {
     if (!m_broken && m_system->Broken()) {
         m_broken = true;
         for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-            if (device->acquired) {
-                device->lost = true;
-            }
+            Advance(*device, Happening::ConnectionBroken);
         }
     }
     return m_broken;
@@ -208,13 +236,8 @@ void CDeviceHub::Drain() {
         return;
     }
     m_system->ReadEvents();
-    // Judged on where focus ended: a keyboard grab on the focused window itself moves focus out
-    // and back in a row.
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (device->focusAway && device->acquired &&
-            (device->flags & INPUT_LEVEL_FOREGROUND) != 0) {
-            device->lost = true;
-        }
+        Advance(*device, Happening::ReadDone);
     }
     Broken();
 }
@@ -224,7 +247,7 @@ void CDeviceHub::UpdateSelections(const DirectInputDevice &changed) {
     bool mouse = false;
     bool watchWindow = false;
     for (const DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (!device->acquired) {
+        if (!IsAcquired(*device)) {
             continue;
         }
         (IsKeyboard(*device) ? keyboard : mouse) = true;
@@ -233,6 +256,25 @@ void CDeviceHub::UpdateSelections(const DirectInputDevice &changed) {
     m_system->SelectInput(keyboard, mouse);
     if (changed.window != kNoWindow && !changed.windowDestroyed) {
         m_system->WatchWindow(changed.window, watchWindow);
+    }
+}
+
+bool CDeviceHub::TakeGrab(DirectInputDevice &device) {
+    if (!m_system->Grab(device.kind, device.window)) {
+        return false;
+    }
+    device.holdsGrab = true;
+    ++m_grabHolders[IsKeyboard(device) ? 0 : 1];
+    return true;
+}
+
+void CDeviceHub::GiveBackGrab(DirectInputDevice &device) {
+    if (!device.holdsGrab) {
+        return;
+    }
+    device.holdsGrab = false;
+    if (--m_grabHolders[IsKeyboard(device) ? 0 : 1] == 0 && !m_broken) {
+        m_system->Ungrab(device.kind);
     }
 }
 
@@ -286,7 +328,7 @@ void CDeviceHub::WheelTurned(int32_t amount, uint32_t serial) {
 void CDeviceHub::FocusChanged(WindowHandle window, bool focused, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (device->window == window && TakesEventsOf(*device, serial)) {
-            device->focusAway = !focused;
+            Advance(*device, focused ? Happening::FocusCame : Happening::FocusLeft);
         }
     }
 }
@@ -295,9 +337,7 @@ void CDeviceHub::WindowDestroyed(WindowHandle window) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (device->window == window) {
             device->windowDestroyed = true;
-            if (device->acquired) {
-                device->lost = true;
-            }
+            Advance(*device, Happening::WindowDestroyed);
         }
     }
 }
@@ -321,14 +361,14 @@ HRESULT DirectInput8Create(HINSTANCE instance, uint32_t version, InterfaceIdenti
     if (created == nullptr) {
         return E_OUTOFMEMORY;
     }
-    created->connection = new (std::nothrow) CDeviceHub();
-    if (created->connection == nullptr) {
+    created->hub = new (std::nothrow) CDeviceHub();
+    if (created->hub == nullptr) {
         delete created;
         return E_OUTOFMEMORY;
     }
-    const HRESULT opened = created->connection->Open(instance);
+    const HRESULT opened = created->hub->Open(instance);
     if (FAILED(opened)) {
-        created->connection->Release();
+        created->hub->Release();
         delete created;
         return opened;
     }
@@ -337,7 +377,7 @@ HRESULT DirectInput8Create(HINSTANCE instance, uint32_t version, InterfaceIdenti
 }
 
 void ReleaseDirectInput(DirectInput *directInput) {
-    directInput->connection->Release();
+    directInput->hub->Release();
     delete directInput;
 }
 
@@ -357,14 +397,14 @@ HRESULT CreateDevice(DirectInput *directInput, DeviceIdentifier identifier,
     created->kind = identifier;
     created->flags = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND;
     created->window = kNoWindow;
-    created->connection = directInput->connection;
-    created->connection->Attach(created);
+    created->hub = directInput->hub;
+    created->hub->Attach(created);
     *device = created;
     return S_OK;
 }
 
 HRESULT SetDataFormat(DirectInputDevice *device, DataFormat format) {
-    if (device->acquired) {
+    if (IsAcquired(*device)) {
         return INPUT_DIERR_ACQUIRED;
     }
     if ((format == DataFormat::Keyboard) != IsKeyboard(*device)) {
@@ -381,16 +421,16 @@ HRESULT SetCooperativeLevel(DirectInputDevice *device, HWND window, uint32_t fla
     if ((flags & INPUT_LEVEL_EXCLUSIVE) != 0 && (flags & INPUT_LEVEL_BACKGROUND) != 0) {
         return INPUT_DIERR_UNSUPPORTED; // refused for the system keyboard and mouse
     }
-    CDeviceHub &connection = *device->connection;
-    CWindowSystem &system = connection.System();
+    CDeviceHub &hub = *device->hub;
+    CWindowSystem &system = hub.System();
     const auto handle = reinterpret_cast<WindowHandle>(window);
     if (handle == kNoWindow ? !AllowsNoWindow(flags) : !system.IsWindowHandle(handle)) {
         return INPUT_E_HANDLE;
     }
-    if (device->acquired) {
+    if (IsAcquired(*device)) {
         return INPUT_DIERR_ACQUIRED;
     }
-    if (connection.Broken()) {
+    if (hub.Broken()) {
         return INPUT_DIERR_NOTINITIALIZED;
     }
     if (!system.SupportsLevel(device->kind, flags)) {
@@ -409,39 +449,32 @@ HRESULT Acquire(DirectInputDevice *device) {
     if (!device->formatSet) {
         return INPUT_DIERR_INVALIDPARAM;
     }
-    if (device->acquired) {
+    if (IsAcquired(*device)) {
         return INPUT_S_FALSE;
     }
-    CDeviceHub &connection = *device->connection;
-    if (connection.Broken()) {
+    CDeviceHub &hub = *device->hub;
+    if (hub.Broken()) {
         return INPUT_DIERR_NOTINITIALIZED;
     }
     if (device->windowDestroyed) {
         return INPUT_E_HANDLE;
     }
-    CWindowSystem &system = connection.System();
     // Selected first, then seeded, then focus asked: every change after the seed is an event the
     // next read takes, a loss of focus included.
-    device->acquired = true;
-    device->lost = false;
-    device->focusAway = false;
-    connection.UpdateSelections(*device);
+    Advance(*device, Happening::Begun);
+    hub.UpdateSelections(*device);
     SeedState(*device);
     HRESULT result = S_OK;
     if (device->window != kNoWindow) {
-        if ((device->flags & INPUT_LEVEL_FOREGROUND) != 0 && !system.HasFocus(device->window)) {
+        if ((device->flags & INPUT_LEVEL_FOREGROUND) != 0 &&
+            !hub.System().HasFocus(device->window)) {
             result = INPUT_DIERR_OTHERAPPHASPRIO;
-        } else if ((device->flags & INPUT_LEVEL_EXCLUSIVE) != 0) {
-            device->grabbed = system.Grab(device->kind, device->window);
-            result = device->grabbed ? S_OK : INPUT_DIERR_OTHERAPPHASPRIO;
+        } else if ((device->flags & INPUT_LEVEL_EXCLUSIVE) != 0 && !hub.TakeGrab(*device)) {
+            result = INPUT_DIERR_OTHERAPPHASPRIO;
         }
     }
-    if (connection.Broken()) {
-        device->acquired = false;
-        device->lost = false;
-        device->grabbed = false;
-        ClearState(*device);
-        return INPUT_DIERR_NOTINITIALIZED;
+    if (hub.Broken()) {
+        result = INPUT_DIERR_NOTINITIALIZED;
     }
     if (FAILED(result)) {
         EndAcquisition(*device);
@@ -454,11 +487,11 @@ HRESULT GetDeviceState(DirectInputDevice *device, uint32_t size, void *data) {
     if (data == nullptr || size != expected) {
         return INPUT_DIERR_INVALIDPARAM;
     }
-    if (!device->acquired) {
+    if (!IsAcquired(*device)) {
         return INPUT_DIERR_NOTACQUIRED;
     }
-    device->connection->Drain();
-    if (device->lost) {
+    device->hub->Drain();
+    if (device->acquisition == Acquisition::Lost) {
         EndAcquisition(*device);
         return INPUT_DIERR_INPUTLOST;
     }
@@ -473,7 +506,7 @@ HRESULT GetDeviceState(DirectInputDevice *device, uint32_t size, void *data) {
 }
 
 HRESULT Unacquire(DirectInputDevice *device) {
-    if (!device->acquired) {
+    if (!IsAcquired(*device)) {
         return INPUT_S_FALSE;
     }
     EndAcquisition(*device);
@@ -481,10 +514,10 @@ HRESULT Unacquire(DirectInputDevice *device) {
 }
 
 void ReleaseDevice(DirectInputDevice *device) {
-    if (device->acquired) {
+    if (IsAcquired(*device)) {
         EndAcquisition(*device);
     }
-    device->connection->Detach(device);
+    device->hub->Detach(device);
     delete device;
 }
 

@@ -74,7 +74,7 @@ protected:
 // One connection to a window system, shared by a DirectInput object and every device created
 // from it. The layer destroys it (delete) when the last of them is released, on a broken
 // connection too. No call raises SIGPIPE or throws.
-class CWindowSystem {
+class CWindowSystem : public CPlatformAllocated {
 public:
     virtual ~CWindowSystem() = default;
 
