@@ -1,7 +1,6 @@
 #include "x11_window_system.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <new>
 
 namespace frameinput::platform::x11 {
@@ -82,15 +81,14 @@ CX11WindowSystem *CX11WindowSystem::Open(CEventSink &sink, emulated::OpenFailure
     const xcb_query_extension_reply_t *extension =
         xcb_get_extension_data(connection, &xcb_input_id);
     // Below 2.1 any grab, the library's own included, stops raw events.
-    xcb_input_xi_query_version_reply_t *version =
-        extension != nullptr && extension->present
-            ? xcb_input_xi_query_version_reply(
-                  connection, xcb_input_xi_query_version(connection, 2, 2), nullptr)
-            : nullptr;
+    const COwned<xcb_input_xi_query_version_reply_t> version =
+        Own(extension != nullptr && extension->present
+                ? xcb_input_xi_query_version_reply(
+                      connection, xcb_input_xi_query_version(connection, 2, 2), nullptr)
+                : nullptr);
     const bool usable =
         version != nullptr && (version->major_version > 2 ||
                                (version->major_version == 2 && version->minor_version >= 1));
-    std::free(version);
     if (!usable) {
         xcb_disconnect(connection);
         *failure = emulated::OpenFailure::NotSupported;
@@ -115,11 +113,10 @@ CX11WindowSystem *CX11WindowSystem::Open(CEventSink &sink, emulated::OpenFailure
     created->m_connection = connection;
     created->m_root = screens.data->root;
     created->m_inputOpcode = extension->major_opcode;
-    xcb_input_xi_get_client_pointer_reply_t *pointer = xcb_input_xi_get_client_pointer_reply(
-        connection, xcb_input_xi_get_client_pointer(connection, XCB_NONE), nullptr);
+    const auto pointer = Own(xcb_input_xi_get_client_pointer_reply(
+        connection, xcb_input_xi_get_client_pointer(connection, XCB_NONE), nullptr));
     // 2 is the server's first master pointer, the client pointer of every client until set.
     created->m_pointer = pointer != nullptr && pointer->set ? pointer->deviceid : 2;
-    std::free(pointer);
     return created;
 }
 
@@ -142,9 +139,8 @@ bool CX11WindowSystem::Broken() {
 void CX11WindowSystem::ReadEvents() {
     // Each call takes a queued event if there is one, and reads the socket without blocking only
     // when none is left: an idle read is one system call that finds nothing.
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        Dispatch(event);
-        std::free(event);
+    while (const auto event = Own(xcb_poll_for_event(m_connection))) {
+        Dispatch(event.get());
     }
 }
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -20,6 +22,13 @@ namespace frameinput::platform::x11 {
 using emulated::CEventSink;
 using emulated::CStateSeed;
 using emulated::WindowHandle;
+
+// xcb hands over every reply and event in memory of the C heap, which its taker frees.
+struct CFreeWithC {
+    void operator()(void *memory) const noexcept { std::free(memory); }
+};
+template <class Reply> using COwned = std::unique_ptr<Reply, CFreeWithC>;
+template <class Reply> COwned<Reply> Own(Reply *reply) { return COwned<Reply>(reply); }
 
 // The DirectInput key code of an X keycode, or 0: X keycodes are evdev codes plus 8 under the
 // evdev keymap of Linux X servers.
