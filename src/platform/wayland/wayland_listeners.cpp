@@ -6,37 +6,12 @@
 
 #include "pointer-constraints-unstable-v1-client.h"
 #include "relative-pointer-unstable-v1-client.h"
+#include "wayland_events.h"
 #include "wayland_listeners.h"
 
 namespace frameinput::platform::wayland {
 
 namespace {
-
-// The events' opcodes, in the order the protocols declare them; the client headers name only the
-// requests'.
-enum KeyboardEvent : uint32_t {
-    kKeyboardKeymap,
-    kKeyboardEnter,
-    kKeyboardLeave,
-    kKeyboardKey,
-    kKeyboardModifiers,
-    kKeyboardRepeatInfo,
-};
-
-enum PointerEvent : uint32_t {
-    kPointerEnter,
-    kPointerLeave,
-    kPointerMotion,
-    kPointerButton,
-    kPointerAxis,
-    kPointerFrame,
-    kPointerAxisSource,
-    kPointerAxisStop,
-    kPointerAxisDiscrete,
-    kPointerAxisValue120,
-};
-
-constexpr uint32_t kRelativeMotion = 0;
 
 CWaylandWindowSystem &Of(void *data) { return *static_cast<CWaylandWindowSystem *>(data); }
 
@@ -69,16 +44,18 @@ int KeyboardDispatcher(const void *data, void *, uint32_t opcode, const wl_messa
     case kKeyboardKeymap:
         // The keymap is the host's business; its descriptor must still be closed, or every
         // keyboard made (one at each regained capability) would leak one.
-        close(arguments[1].h);
+        close(arguments[kKeymapDescriptor].h);
         break;
     case kKeyboardEnter:
-        Of(data).KeyboardEntered(SurfaceArgument(arguments[1]), arguments[2].a);
+        Of(data).KeyboardEntered(SurfaceArgument(arguments[kKeyboardEnterSurface]),
+                                 arguments[kKeyboardEnterKeys].a);
         break;
     case kKeyboardLeave:
-        Of(data).KeyboardLeft(SurfaceArgument(arguments[1]));
+        Of(data).KeyboardLeft(SurfaceArgument(arguments[kKeyboardLeaveSurface]));
         break;
     case kKeyboardKey:
-        Of(data).ReportKey(arguments[2].u, arguments[3].u == WL_KEYBOARD_KEY_STATE_PRESSED);
+        Of(data).ReportKey(arguments[kKeyCode].u,
+                           arguments[kKeyState].u == WL_KEYBOARD_KEY_STATE_PRESSED);
         break;
     default:
         break;
@@ -93,26 +70,28 @@ int PointerDispatcher(const void *data, void *, uint32_t opcode, const wl_messag
                       wl_argument *arguments) {
     switch (opcode) {
     case kPointerEnter:
-        Of(data).PointerEntered(SurfaceArgument(arguments[1]), arguments[0].u, arguments[2].f,
-                                arguments[3].f);
+        Of(data).PointerEntered(SurfaceArgument(arguments[kPointerEnterSurface]),
+                                arguments[kPointerEnterSerial].u, arguments[kPointerEnterX].f,
+                                arguments[kPointerEnterY].f);
         break;
     case kPointerLeave:
-        Of(data).PointerLeft(SurfaceArgument(arguments[1]));
+        Of(data).PointerLeft(SurfaceArgument(arguments[kPointerLeaveSurface]));
         break;
     case kPointerMotion:
-        Of(data).PointerMoved(arguments[1].f, arguments[2].f);
+        Of(data).PointerMoved(arguments[kMotionX].f, arguments[kMotionY].f);
         break;
     case kPointerButton:
-        Of(data).ReportButton(arguments[2].u, arguments[3].u == WL_POINTER_BUTTON_STATE_PRESSED);
+        Of(data).ReportButton(arguments[kButtonCode].u,
+                              arguments[kButtonState].u == WL_POINTER_BUTTON_STATE_PRESSED);
         break;
     case kPointerAxisDiscrete:
-        if (arguments[0].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-            Of(data).ReportWheel(-arguments[1].i * emulated::kWheelNotch);
+        if (arguments[kAxisDiscreteAxis].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
+            Of(data).ReportWheel(-arguments[kAxisDiscreteSteps].i * emulated::kWheelNotch);
         }
         break;
     case kPointerAxisValue120:
-        if (arguments[0].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-            Of(data).ReportWheel(-arguments[1].i);
+        if (arguments[kAxisValue120Axis].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
+            Of(data).ReportWheel(-arguments[kAxisValue120Amount].i);
         }
         break;
     default:
@@ -121,12 +100,13 @@ int PointerDispatcher(const void *data, void *, uint32_t opcode, const wl_messag
     return 0;
 }
 
-// The unaccelerated deltas (the fifth and sixth arguments): DirectInput's mouse reports the
+// The unaccelerated deltas: DirectInput's mouse reports the
 // device's own counts.
 int RelativePointerDispatcher(const void *data, void *, uint32_t opcode, const wl_message *,
                               wl_argument *arguments) {
     if (opcode == kRelativeMotion) {
-        Of(data).ReportMotion(arguments[4].f, arguments[5].f);
+        Of(data).ReportMotion(arguments[kRelativeDxUnaccelerated].f,
+                              arguments[kRelativeDyUnaccelerated].f);
     }
     return 0;
 }
