@@ -8,6 +8,7 @@
 
 #include "platform/linux/evdev_keys.h"
 
+namespace frameinput::testing {
 namespace {
 
 struct LinuxKey {
@@ -20,7 +21,7 @@ void PrintTo(const LinuxKey &key, std::ostream *out) { *out << key.label; }
 class CLinuxKeyNameTest : public ::testing::TestWithParam<LinuxKey> {};
 
 TEST_P(CLinuxKeyNameTest, TheTableGivesTheCodeOfTheName) {
-    const uint8_t code = frameinput::platform::linux_keys::EvdevToKeyCode(GetParam().evdev);
+    const uint8_t code = platform::linux_keys::EvdevToKeyCode(GetParam().evdev);
     ASSERT_NE(InputKeyName(code), nullptr) << "code 0x" << std::hex << int{code};
     EXPECT_STREQ(InputKeyName(code), GetParam().name);
 }
@@ -39,3 +40,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LinuxKey> &info) { return info.param.label; });
 
 } // namespace
+} // namespace frameinput::testing

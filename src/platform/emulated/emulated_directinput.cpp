@@ -43,7 +43,7 @@ bool TakesEventsOf(const DirectInputDevice &device, uint32_t serial) {
            IsAtOrAfter(serial, device.seedSerial);
 }
 
-bool ValidLevel(uint32_t flags) {
+bool IsValidLevel(uint32_t flags) {
     const uint32_t exclusivity = flags & (INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_NONEXCLUSIVE);
     const uint32_t activity = flags & (INPUT_LEVEL_FOREGROUND | INPUT_LEVEL_BACKGROUND);
     return (exclusivity == INPUT_LEVEL_EXCLUSIVE || exclusivity == INPUT_LEVEL_NONEXCLUSIVE) &&
@@ -415,7 +415,7 @@ HRESULT SetDataFormat(DirectInputDevice *device, DataFormat format) {
 }
 
 HRESULT SetCooperativeLevel(DirectInputDevice *device, HWND window, uint32_t flags) {
-    if (!ValidLevel(flags)) {
+    if (!IsValidLevel(flags)) {
         return INPUT_DIERR_INVALIDPARAM;
     }
     if ((flags & INPUT_LEVEL_EXCLUSIVE) != 0 && (flags & INPUT_LEVEL_BACKGROUND) != 0) {

@@ -13,10 +13,10 @@ namespace frameinput::platform::wayland {
 
 namespace {
 
-CWaylandWindowSystem &Of(void *data) { return *static_cast<CWaylandWindowSystem *>(data); }
+CWaylandWindowSystem &SystemOf(void *data) { return *static_cast<CWaylandWindowSystem *>(data); }
 
 // A dispatcher's data comes back const; it is the window system given to it, never a constant.
-CWaylandWindowSystem &Of(const void *data) { return Of(const_cast<void *>(data)); }
+CWaylandWindowSystem &SystemOf(const void *data) { return SystemOf(const_cast<void *>(data)); }
 
 wl_surface *SurfaceArgument(const wl_argument &argument) {
     return reinterpret_cast<wl_surface *>(argument.o);
@@ -24,14 +24,14 @@ wl_surface *SurfaceArgument(const wl_argument &argument) {
 
 void RegistryGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface,
                     uint32_t version) {
-    Of(data).GlobalAdded(registry, name, interface, version);
+    SystemOf(data).GlobalAdded(registry, name, interface, version);
 }
 
 // A seat that goes away takes its devices' events with it; its objects stay inert until released.
 void RegistryGlobalRemove(void *, wl_registry *, uint32_t) {}
 
 void SeatCapabilities(void *data, wl_seat *, uint32_t capabilities) {
-    Of(data).CapabilitiesChanged(capabilities);
+    SystemOf(data).CapabilitiesChanged(capabilities);
 }
 
 void SeatName(void *, wl_seat *, const char *) {}
@@ -47,15 +47,15 @@ int KeyboardDispatcher(const void *data, void *, uint32_t opcode, const wl_messa
         close(arguments[kKeymapDescriptor].h);
         break;
     case kKeyboardEnter:
-        Of(data).KeyboardEntered(SurfaceArgument(arguments[kKeyboardEnterSurface]),
-                                 arguments[kKeyboardEnterKeys].a);
+        SystemOf(data).KeyboardEntered(SurfaceArgument(arguments[kKeyboardEnterSurface]),
+                                       arguments[kKeyboardEnterKeys].a);
         break;
     case kKeyboardLeave:
-        Of(data).KeyboardLeft(SurfaceArgument(arguments[kKeyboardLeaveSurface]));
+        SystemOf(data).KeyboardLeft(SurfaceArgument(arguments[kKeyboardLeaveSurface]));
         break;
     case kKeyboardKey:
-        Of(data).ReportKey(arguments[kKeyCode].u,
-                           arguments[kKeyState].u == WL_KEYBOARD_KEY_STATE_PRESSED);
+        SystemOf(data).ReportKey(arguments[kKeyCode].u,
+                                 arguments[kKeyState].u == WL_KEYBOARD_KEY_STATE_PRESSED);
         break;
     default:
         break;
@@ -70,28 +70,28 @@ int PointerDispatcher(const void *data, void *, uint32_t opcode, const wl_messag
                       wl_argument *arguments) {
     switch (opcode) {
     case kPointerEnter:
-        Of(data).PointerEntered(SurfaceArgument(arguments[kPointerEnterSurface]),
-                                arguments[kPointerEnterSerial].u, arguments[kPointerEnterX].f,
-                                arguments[kPointerEnterY].f);
+        SystemOf(data).PointerEntered(SurfaceArgument(arguments[kPointerEnterSurface]),
+                                      arguments[kPointerEnterSerial].u, arguments[kPointerEnterX].f,
+                                      arguments[kPointerEnterY].f);
         break;
     case kPointerLeave:
-        Of(data).PointerLeft(SurfaceArgument(arguments[kPointerLeaveSurface]));
+        SystemOf(data).PointerLeft(SurfaceArgument(arguments[kPointerLeaveSurface]));
         break;
     case kPointerMotion:
-        Of(data).PointerMoved(arguments[kMotionX].f, arguments[kMotionY].f);
+        SystemOf(data).PointerMoved(arguments[kMotionX].f, arguments[kMotionY].f);
         break;
     case kPointerButton:
-        Of(data).ReportButton(arguments[kButtonCode].u,
-                              arguments[kButtonState].u == WL_POINTER_BUTTON_STATE_PRESSED);
+        SystemOf(data).ReportButton(arguments[kButtonCode].u,
+                                    arguments[kButtonState].u == WL_POINTER_BUTTON_STATE_PRESSED);
         break;
     case kPointerAxisDiscrete:
         if (arguments[kAxisDiscreteAxis].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-            Of(data).ReportWheel(-arguments[kAxisDiscreteSteps].i * emulated::kWheelNotch);
+            SystemOf(data).ReportWheel(-arguments[kAxisDiscreteSteps].i * emulated::kWheelNotch);
         }
         break;
     case kPointerAxisValue120:
         if (arguments[kAxisValue120Axis].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-            Of(data).ReportWheel(-arguments[kAxisValue120Amount].i);
+            SystemOf(data).ReportWheel(-arguments[kAxisValue120Amount].i);
         }
         break;
     default:
@@ -105,8 +105,8 @@ int PointerDispatcher(const void *data, void *, uint32_t opcode, const wl_messag
 int RelativePointerDispatcher(const void *data, void *, uint32_t opcode, const wl_message *,
                               wl_argument *arguments) {
     if (opcode == kRelativeMotion) {
-        Of(data).ReportMotion(arguments[kRelativeDxUnaccelerated].f,
-                              arguments[kRelativeDyUnaccelerated].f);
+        SystemOf(data).ReportMotion(arguments[kRelativeDxUnaccelerated].f,
+                                    arguments[kRelativeDyUnaccelerated].f);
     }
     return 0;
 }

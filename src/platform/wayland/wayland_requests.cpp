@@ -11,7 +11,7 @@ namespace frameinput::platform::wayland {
 
 namespace {
 
-wl_surface *Surface(WindowHandle window) { return reinterpret_cast<wl_surface *>(window); }
+wl_surface *ToSurface(WindowHandle window) { return reinterpret_cast<wl_surface *>(window); }
 
 bool IsExclusiveMouse(DeviceIdentifier kind, uint32_t flags) {
     return kind != DeviceIdentifier::SysKeyboard && (flags & INPUT_LEVEL_EXCLUSIVE) != 0;
@@ -29,7 +29,7 @@ bool CWaylandWindowSystem::IsWindowHandle(WindowHandle window) {
 bool CWaylandWindowSystem::WindowExists(WindowHandle) { return true; }
 
 bool CWaylandWindowSystem::HasFocus(WindowHandle window) {
-    return m_keyboardFocus != nullptr && m_keyboardFocus == Surface(window);
+    return m_keyboardFocus != nullptr && m_keyboardFocus == ToSurface(window);
 }
 
 // Background levels are accepted and deliver input only while a surface of the host has focus:
@@ -70,11 +70,11 @@ bool CWaylandWindowSystem::Grab(DeviceIdentifier kind, WindowHandle window) {
     if (kind == DeviceIdentifier::SysKeyboard) {
         return true;
     }
-    if (m_grabSurface == Surface(window)) {
+    if (m_grabSurface == ToSurface(window)) {
         return true;
     }
     Unlock();
-    m_grabSurface = Surface(window);
+    m_grabSurface = ToSurface(window);
     Lock();
     SendRequests();
     return true;

@@ -39,7 +39,7 @@ emulated::FixedPoint ToFixedPoint(wl_fixed_t value) {
                                              << (emulated::kFixedPointShift - 8));
 }
 
-WindowHandle Handle(wl_surface *surface) { return reinterpret_cast<WindowHandle>(surface); }
+WindowHandle ToHandle(wl_surface *surface) { return reinterpret_cast<WindowHandle>(surface); }
 
 } // namespace
 
@@ -334,7 +334,7 @@ void CWaylandWindowSystem::KeyboardEntered(wl_surface *surface, const wl_array *
     m_keyboardFocus = surface;
     const uint32_t serial = m_nextSerial++;
     if (surface != nullptr) {
-        m_sink.FocusChanged(Handle(surface), true, serial);
+        m_sink.FocusChanged(ToHandle(surface), true, serial);
     }
     bool listed[kTrackedKeyCodes] = {};
     const auto *codes = static_cast<const uint32_t *>(keys->data);
@@ -360,9 +360,9 @@ void CWaylandWindowSystem::KeyboardLeft(wl_surface *surface) {
     if (left == nullptr) {
         return;
     }
-    m_sink.FocusChanged(Handle(left), false, serial);
+    m_sink.FocusChanged(ToHandle(left), false, serial);
     if (surface == nullptr) {
-        m_sink.WindowDestroyed(Handle(left));
+        m_sink.WindowDestroyed(ToHandle(left));
     }
 }
 

@@ -26,7 +26,7 @@ bool IsWithin(xcb_connection_t *connection, xcb_window_t window, xcb_window_t an
 
 // AlreadyGrabbed and Frozen: another client holds the device; NotViewable: the window cannot
 // take it now.
-bool Granted(const uint8_t *status) {
+bool IsGranted(const uint8_t *status) {
     return status != nullptr && *status == XCB_GRAB_STATUS_SUCCESS;
 }
 
@@ -84,7 +84,7 @@ uint32_t CX11WindowSystem::SeedKeyboard(CStateSeed &seed) {
     const auto keymap = Own(xcb_query_keymap_reply(m_connection, cookie, nullptr));
     if (keymap != nullptr) {
         for (uint32_t keycode = 0; keycode < 256; ++keycode) {
-            const uint8_t code = KeyCodeOfXKeycode(keycode);
+            const uint8_t code = XKeycodeToKeyCode(keycode);
             if (code != 0 && (keymap->keys[keycode / 8] & (1u << (keycode % 8))) != 0) {
                 seed.KeyDown(code);
             }
@@ -122,7 +122,7 @@ bool CX11WindowSystem::Grab(DeviceIdentifier kind, WindowHandle handle) {
                                         xcb_grab_keyboard(m_connection, 0, window, XCB_CURRENT_TIME,
                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                                         nullptr));
-        return Granted(reply != nullptr ? &reply->status : nullptr);
+        return IsGranted(reply != nullptr ? &reply->status : nullptr);
     }
     // Confined to the window, with no cursor: the motion is the host's to show.
     const auto reply = Own(xcb_grab_pointer_reply(
@@ -130,7 +130,7 @@ bool CX11WindowSystem::Grab(DeviceIdentifier kind, WindowHandle handle) {
         xcb_grab_pointer(m_connection, 0, window, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
                          window, InvisibleCursor(), XCB_CURRENT_TIME),
         nullptr));
-    return Granted(reply != nullptr ? &reply->status : nullptr);
+    return IsGranted(reply != nullptr ? &reply->status : nullptr);
 }
 
 void CX11WindowSystem::Ungrab(DeviceIdentifier kind) {

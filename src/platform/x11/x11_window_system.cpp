@@ -15,7 +15,7 @@ constexpr uint32_t kMouseMask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
 constexpr uint32_t kWindowMask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
 // X buttons 1, 3, 2 and 8 are DirectInput's buttons 0 to 3; -1 for the others.
-int ButtonIndex(uint32_t xButton) {
+int ToButtonIndex(uint32_t xButton) {
     switch (xButton) {
     case 1:
         return 0;
@@ -38,13 +38,13 @@ void ReportButton(CEventSink &sink, uint32_t xButton, bool down, uint32_t serial
         }
         return;
     }
-    const int index = ButtonIndex(xButton);
+    const int index = ToButtonIndex(xButton);
     if (index >= 0) {
         sink.ButtonChanged(index, down, serial);
     }
 }
 
-emulated::FixedPoint FixedPoint(const xcb_input_fp3232_t &value) {
+emulated::FixedPoint ToFixedPoint(const xcb_input_fp3232_t &value) {
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(value.integral)) << 32 |
                                 value.frac);
 }
@@ -61,7 +61,7 @@ void ReportMotion(CEventSink &sink, const xcb_input_raw_motion_event_t &event) {
     int next = 0;
     for (int axis = 0; axis < 2; ++axis) {
         if ((mask[0] & (1u << axis)) != 0) {
-            motion[axis] = FixedPoint(values[next++]);
+            motion[axis] = ToFixedPoint(values[next++]);
         }
     }
     sink.MouseMoved(motion[0], motion[1], event.full_sequence);
@@ -179,7 +179,7 @@ void CX11WindowSystem::DispatchInput(const xcb_generic_event_t *event) {
     switch (generic->event_type) {
     case XCB_INPUT_RAW_KEY_PRESS:
     case XCB_INPUT_RAW_KEY_RELEASE:
-        if (const uint8_t code = KeyCodeOfXKeycode(raw->detail)) {
+        if (const uint8_t code = XKeycodeToKeyCode(raw->detail)) {
             m_sink.KeyChanged(code, generic->event_type == XCB_INPUT_RAW_KEY_PRESS,
                               raw->full_sequence);
         }

@@ -32,7 +32,7 @@ template <class Reply> COwned<Reply> Own(Reply *reply) { return COwned<Reply>(re
 
 // The DirectInput key code of an X keycode, or 0: X keycodes are evdev codes plus 8 under the
 // evdev keymap of Linux X servers.
-inline uint8_t KeyCodeOfXKeycode(uint32_t xKeycode) {
+inline uint8_t XKeycodeToKeyCode(uint32_t xKeycode) {
     constexpr uint32_t kFirstKeycode = 8;
     return xKeycode >= kFirstKeycode ? linux_keys::EvdevToKeyCode(xKeycode - kFirstKeycode) : 0;
 }
