@@ -50,6 +50,7 @@ private:
         CKeyList held;
         CKeyList released;
         CKeyList pressed;
+        bool anyWasDown; // whether the states before the read had any key down
     };
 
     void ZeroOutputs(uint8_t *keys);
@@ -61,6 +62,7 @@ private:
 
     uint8_t m_prevKeys[kKeyCount];
     uint8_t m_keys[kKeyCount];
+    bool m_anyKeyDown; // whether m_keys has any key down
 };
 
 } // namespace frameinput

@@ -231,8 +231,10 @@ void CDeviceHub::Detach(DirectInputDevice *device) {
     Release();
 }
 
+// The window system is asked once a read whether it broke, after the read: one that broke since
+// the previous look reports nothing, and that look finds it.
 void CDeviceHub::Drain() {
-    if (Broken()) {
+    if (m_broken) {
         return;
     }
     m_system->ReadEvents();

@@ -59,10 +59,10 @@ struct DirectInputDevice : CPlatformAllocated {
     uint32_t seedSerial;
 
     // The keyboard: down now, and pressed since the previous read (reported down once even when
-    // released again before it).
+    // released again before it). The flag comes first, so an idle read touches one line less.
+    bool anyKeyPressed; // whether keysPressed holds anything: an idle read is a plain copy
     uint8_t keysDown[kKeyboardStateSize];
     uint8_t keysPressed[kKeyboardStateSize];
-    bool anyKeyPressed; // whether keysPressed holds anything: an idle read is a plain copy
 
     // The mouse: motion since the previous read in 32.32 fixed point, wheel in 120ths of a notch.
     emulated::FixedPoint motion[2];

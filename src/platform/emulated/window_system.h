@@ -83,7 +83,8 @@ public:
 
     // Reports every event the window system has sent so far: takes what is queued and reads the
     // connection without blocking, until nothing is left. No round trip, no allocation of the
-    // backend's own. Called at every device read, so an event sent before a read began is in it.
+    // backend's own. Called at every device read, so an event sent before a read began is in it;
+    // called on a connection that has failed too, where it reports nothing.
     virtual void ReadEvents() = 0;
 
     // Whether `window` can name a window of this system at all, judged from the handle alone.
