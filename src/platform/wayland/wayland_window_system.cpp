@@ -1,5 +1,6 @@
 #include "wayland_window_system.h"
 
+#include <linux/input-event-codes.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ constexpr uint32_t kPointerConstraintsVersion = 1;
 constexpr int kMostReadsPerPump = 256;
 
 // evdev's BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE are DirectInput's buttons 0 to 3.
-constexpr uint32_t kFirstButton = 0x110;
+constexpr uint32_t kFirstButton = BTN_LEFT;
 
 bool IsClass(void *proxy, const char *name) {
     const char *actual = wl_proxy_get_class(static_cast<wl_proxy *>(proxy));
