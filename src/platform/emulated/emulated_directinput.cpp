@@ -34,13 +34,16 @@ bool IsAtOrAfter(uint32_t serial, uint32_t seed) {
 }
 
 bool IsAcquired(const DirectInputDevice &device) {
-    return device.acquisition != emulated::Acquisition::NotAcquired;
+    return device.acquisition != Acquisition::NotAcquired;
+}
+
+// Neither while the seed is taken nor once lost.
+bool TakesEvents(Acquisition state) {
+    return state == Acquisition::Acquired || state == Acquisition::FocusAway;
 }
 
 bool TakesEventsOf(const DirectInputDevice &device, uint32_t serial) {
-    return (device.acquisition == emulated::Acquisition::Acquired ||
-            device.acquisition == emulated::Acquisition::FocusAway) &&
-           IsAtOrAfter(serial, device.seedSerial);
+    return TakesEvents(device.acquisition) && IsAtOrAfter(serial, device.seedSerial);
 }
 
 bool IsValidLevel(uint32_t flags) {
@@ -85,7 +88,6 @@ private:
 // loss that comes while the seed is taken outlasts the seed.
 void Advance(DirectInputDevice &device, Happening happening) {
     const Acquisition now = device.acquisition;
-    const bool takesEvents = now == Acquisition::Acquired || now == Acquisition::FocusAway;
     switch (happening) {
     case Happening::Begun:
         device.acquisition = Acquisition::Seeding;
@@ -97,7 +99,7 @@ void Advance(DirectInputDevice &device, Happening happening) {
         break;
     case Happening::FocusLeft:
     case Happening::FocusCame:
-        if (takesEvents) {
+        if (TakesEvents(now)) {
             device.acquisition =
                 happening == Happening::FocusLeft ? Acquisition::FocusAway : Acquisition::Acquired;
         }
