@@ -72,7 +72,8 @@ protected:
 };
 
 // One connection to a window system, shared by a DirectInput object and every device created
-// from it. The layer destroys it (delete) when the last of them is released, on a broken
+// from it. The backend makes it with new (std::nothrow), which takes the platform's object
+// memory; the layer destroys it (delete) when the last of them is released, on a broken
 // connection too. No call raises SIGPIPE or throws.
 class CWindowSystem : public CPlatformAllocated {
 public:
