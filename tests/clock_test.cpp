@@ -10,7 +10,7 @@
 
 namespace {
 
-using frameinput::PollClock;
+using frameinput::CPollClock;
 
 class PollClockTest : public ::testing::Test {
 protected:
@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(PollClockTest, SuccessiveReadingsNeitherLoseNorRepeatTime) {
-    PollClock clock;
+    CPollClock clock;
     FiScriptedAdvanceCounter(2500000);
     EXPECT_DOUBLE_EQ(clock.Elapsed(), 0.25);
     EXPECT_EQ(clock.Elapsed(), 0.0) << "a reading at the same count measures nothing";
@@ -30,7 +30,7 @@ TEST_F(PollClockTest, SuccessiveReadingsNeitherLoseNorRepeatTime) {
 }
 
 TEST_F(PollClockTest, RestartStartsTheIntervalAnew) {
-    PollClock clock;
+    CPollClock clock;
     FiScriptedAdvanceSeconds(5.0);
     clock.Restart();
     FiScriptedAdvanceSeconds(0.5);
@@ -38,13 +38,13 @@ TEST_F(PollClockTest, RestartStartsTheIntervalAnew) {
 }
 
 TEST_F(PollClockTest, ABackwardCounterGivesANegativeInterval) {
-    PollClock clock;
+    CPollClock clock;
     FiScriptedSetCounter(1000 - 10000000);
     EXPECT_DOUBLE_EQ(clock.Elapsed(), -1.0);
 }
 
 TEST_F(PollClockTest, AGapOfDaysComesBackWhole) {
-    PollClock clock;
+    CPollClock clock;
     const int64_t tenDays = int64_t{10} * 24 * 3600 * FI_SCRIPTED_COUNTER_FREQUENCY;
     FiScriptedAdvanceCounter(tenDays);
     EXPECT_DOUBLE_EQ(clock.Elapsed(), 10.0 * 24 * 3600);
@@ -52,7 +52,7 @@ TEST_F(PollClockTest, AGapOfDaysComesBackWhole) {
 
 TEST_F(PollClockTest, ACounterWithoutFrequencyGivesZeroSeconds) {
     frameinput::platform::scripted::SetCounterFrequency(0);
-    PollClock clock;
+    CPollClock clock;
     FiScriptedAdvanceCounter(12345);
     const double seconds = clock.Elapsed();
     EXPECT_TRUE(std::isfinite(seconds));
@@ -62,7 +62,7 @@ TEST_F(PollClockTest, ACounterWithoutFrequencyGivesZeroSeconds) {
 // The division happens once, at construction: a later change of the frequency does not reach a
 // clock that exists.
 TEST_F(PollClockTest, FrequencyIsReadOnceAtConstruction) {
-    PollClock clock;
+    CPollClock clock;
     frameinput::platform::scripted::SetCounterFrequency(1);
     FiScriptedAdvanceCounter(5000000);
     EXPECT_DOUBLE_EQ(clock.Elapsed(), 0.5);

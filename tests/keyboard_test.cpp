@@ -100,6 +100,18 @@ TEST_F(Keyboard, SortsEachKeyIntoOneListByItsTwoReads) {
     EXPECT_TRUE(second.repeat.empty());
 }
 
+TEST_F(Keyboard, AReleaseIsReportedOnceAcrossUpdatesWithNoKeyDown) {
+    FiScriptedSetKey(kA, kDown);
+    Step(0.1);
+    FiScriptedSetKey(kA, 0);
+    EXPECT_EQ(Step(0.1).released, Keys{kA});
+    Step(0.1);
+    FiScriptedSetKey(kS, kDown);
+    KeyLists next = Step(0.1);
+    EXPECT_EQ(next.pressed, Keys{kS});
+    EXPECT_TRUE(next.released.empty() && next.held.empty());
+}
+
 TEST_F(Keyboard, OnlyBitSevenMeansDown) {
     FiScriptedSetKey(kA, 0x7F);
     FiScriptedSetKey(kS, 0x81);

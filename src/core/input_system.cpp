@@ -26,9 +26,9 @@ HRESULT CreateDevice(CInputSystem *system, Interface **out) {
 
 } // namespace
 
-CInputSystem::CInputSystem(HINSTANCE instance) : m_instance(instance) {
+CInputSystem::CInputSystem(HINSTANCE instance) {
     const HRESULT result = platform::DirectInput8Create(
-        m_instance, platform::kDirectInputVersion, platform::InterfaceIdentifier::DirectInput8A,
+        instance, platform::kDirectInputVersion, platform::InterfaceIdentifier::DirectInput8A,
         &m_directInput, nullptr);
     if (FAILED(result)) {
         throw result;

@@ -25,7 +25,6 @@ private:
     ~CInputSystem() = default;
 
     platform::DirectInput *m_directInput = nullptr;
-    HINSTANCE m_instance;
 };
 
 } // namespace frameinput

@@ -21,7 +21,8 @@ constexpr std::size_t kNameSize = 32;
 void CopyName(char (&name)[kNameSize], const char *text);
 void ReadName(const char (&name)[kNameSize], char *buffer);
 
-template <class Interface> class CObject : public Interface {
+// Memory comes from the platform (CPlatformAllocated): an empty base, which adds no field.
+template <class Interface> class CObject : public Interface, public platform::CPlatformAllocated {
 public:
     HRESULT INPUT_STDCALL QueryInterface(const void *, void **) override { return E_NOINTERFACE; }
 
@@ -55,17 +56,6 @@ public:
 
     void INPUT_STDCALL SetName(const char *name) override { CopyName(m_name, name); }
     void INPUT_STDCALL GetName(char *buffer) override { ReadName(m_name, buffer); }
-
-    // Object memory comes from the platform and never raises: a factory that gets null reports
-    // the exhaustion itself. A constructor that raises gets its memory back through the matching
-    // placement delete while the raise unwinds, before the factory's handler runs.
-    static void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-        return platform::AllocateObject(size);
-    }
-    static void operator delete(void *memory, const std::nothrow_t &) noexcept {
-        platform::FreeObject(memory);
-    }
-    static void operator delete(void *memory) noexcept { platform::FreeObject(memory); }
 
 protected:
     CObject() = default;

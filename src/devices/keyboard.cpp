@@ -17,14 +17,16 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 
 int LowestSetBit(uint64_t bits) { return __builtin_ctzll(bits); }
 
-// Whether any key is down at either read: one pass the compiler can do sixteen bytes at a time,
-// so that an idle update costs little more than its copies.
-bool AnyKeyDown(const uint8_t *previous, const uint8_t *current) {
-    uint64_t down = 0;
-    for (int word = 0; word < kKeyCount; word += 8) {
-        down |= DownBitsOfEight(previous + word) | DownBitsOfEight(current + word);
+// Whether any key is down: four words at a time into four sums, which the compiler does sixteen
+// bytes at a time, so that an idle update costs little more than its read.
+bool AnyKeyDown(const uint8_t *states) {
+    uint64_t down[4] = {0, 0, 0, 0};
+    for (int word = 0; word < kKeyCount; word += 32) {
+        for (int part = 0; part < 4; ++part) {
+            down[part] |= DownBitsOfEight(states + word + 8 * part);
+        }
     }
-    return down != 0;
+    return ((down[0] | down[1]) | (down[2] | down[3])) != 0;
 }
 
 } // namespace
@@ -32,6 +34,7 @@ bool AnyKeyDown(const uint8_t *previous, const uint8_t *current) {
 CKeyboard::CKeyboard(CInputSystem *owner) : CDevice(owner) {
     std::memset(m_prevKeys, 0, sizeof m_prevKeys);
     std::memset(m_keys, 0, sizeof m_keys);
+    m_anyKeyDown = false;
     ClearTables();
 }
 
@@ -55,10 +58,14 @@ void CKeyboard::ZeroOutputs(uint8_t *keys) {
     }
 }
 
-HRESULT CKeyboard::ReadState(platform::DirectInputDevice *device, Frame &) {
+HRESULT CKeyboard::ReadState(platform::DirectInputDevice *device, Frame &frame) {
     // The previous states are saved before the read, which writes straight into m_keys; after a
-    // failed read the next update compares against whatever that read left there.
-    std::memcpy(m_prevKeys, m_keys, kKeyCount);
+    // failed read the next update compares against whatever that read left there. Only the down
+    // bits are ever compared, so states with no key down need no copy: they read as all up.
+    frame.anyWasDown = m_anyKeyDown;
+    if (m_anyKeyDown) {
+        std::memcpy(m_prevKeys, m_keys, kKeyCount);
+    }
     return platform::GetDeviceState(device, platform::kKeyboardStateSize, m_keys);
 }
 
@@ -67,8 +74,12 @@ void CKeyboard::Compare(float interval, Frame &frame) {
     frame.held.count = 0;
     frame.released.count = 0;
     frame.pressed.count = 0;
-    if (!AnyKeyDown(m_prevKeys, m_keys)) {
+    m_anyKeyDown = AnyKeyDown(m_keys);
+    if (!frame.anyWasDown && !m_anyKeyDown) {
         return;
+    }
+    if (!frame.anyWasDown) {
+        std::memset(m_prevKeys, 0, kKeyCount);
     }
     for (int word = 0; word < kKeyCount; word += 8) {
         // Only the keys down at either read have anything to report; they are visited in
@@ -100,7 +111,7 @@ void CKeyboard::Compare(float interval, Frame &frame) {
     }
 }
 
-void CKeyboard::Deliver(KeyEventCallback callback, const KeyList &list) {
+void CKeyboard::Deliver(KeyEventCallback callback, const CKeyList &list) {
     if (callback != nullptr) {
         callback(list.keys, list.count);
     }

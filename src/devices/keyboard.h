@@ -3,21 +3,23 @@
 
 #include <cstdint>
 
+#include <frameinput/keys.h>
+
 #include "devices/device.h"
 #include "timing/poll_clock.h"
 
 namespace frameinput {
 
 constexpr int kKeyCount = 256;
-constexpr uint8_t kLeftShift = 0x2A;  // DIK_LSHIFT
-constexpr uint8_t kRightShift = 0x36; // DIK_RSHIFT
+constexpr uint8_t kLeftShift = INPUT_KEY_LSHIFT;
+constexpr uint8_t kRightShift = INPUT_KEY_RSHIFT;
 
 // Seconds each key has been held, shared by all keyboards.
 extern float g_keyHoldTime[kKeyCount];
 
 // A list of key codes in ascending order. It has room for every key code, so an update with more
 // keys down or changing than any keyboard has still reports each one.
-struct KeyList {
+struct CKeyList {
     int32_t count;
     uint8_t keys[kKeyCount];
 
@@ -39,26 +41,28 @@ private:
     static constexpr platform::DataFormat kFormat = platform::DataFormat::Keyboard;
     static constexpr bool kRestartsClockAtCreation = true;
     static constexpr bool kTestsForDevice = false;
-    static PollClock &Clock() { return g_keyboardClock; }
+    static CPollClock &Clock() { return g_keyboardClock; }
     static void ClearTables();
 
     // The storage of one update; it lives only for the call.
     struct Frame {
-        KeyList repeat;
-        KeyList held;
-        KeyList released;
-        KeyList pressed;
+        CKeyList repeat;
+        CKeyList held;
+        CKeyList released;
+        CKeyList pressed;
+        bool anyWasDown; // whether the states before the read had any key down
     };
 
     void ZeroOutputs(uint8_t *keys);
     HRESULT ReadState(platform::DirectInputDevice *device, Frame &frame);
     void Compare(float interval, Frame &frame);
-    void Deliver(KeyEventCallback callback, const KeyList &list);
+    void Deliver(KeyEventCallback callback, const CKeyList &list);
     void DeliverLast(Frame &) {}
     void CopyOut(uint8_t *keys);
 
     uint8_t m_prevKeys[kKeyCount];
     uint8_t m_keys[kKeyCount];
+    bool m_anyKeyDown; // whether m_keys has any key down
 };
 
 } // namespace frameinput

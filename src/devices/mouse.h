@@ -38,7 +38,7 @@ private:
     static constexpr platform::DataFormat kFormat = platform::DataFormat::Mouse;
     static constexpr bool kRestartsClockAtCreation = false;
     static constexpr bool kTestsForDevice = true;
-    static PollClock &Clock() { return g_mouseClock; }
+    static CPollClock &Clock() { return g_mouseClock; }
     static void ClearTables();
 
     // The storage of one update; it lives only for the call.

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include <frameinput/frameinput.h>
 
@@ -69,5 +70,22 @@ void ReadCounter(int64_t *count);              // QueryPerformanceCounter
 // Memory for the library's objects. Yields null rather than raising when none can be had.
 void *AllocateObject(std::size_t size) noexcept;
 void FreeObject(void *memory) noexcept;
+
+// The one way the library's objects get memory: every class that the library (or a platform
+// behind it) allocates derives from this, so that new (std::nothrow) takes AllocateObject's memory
+// and delete gives it back to FreeObject. A factory that gets null reports the exhaustion itself;
+// a constructor that raises gets its memory back through the matching placement delete while the
+// raise unwinds, before the factory's handler runs. Plain new is left undeclared: it would raise
+// where the library answers E_OUTOFMEMORY.
+class CPlatformAllocated {
+public:
+    static void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+        return AllocateObject(size);
+    }
+    static void operator delete(void *memory, const std::nothrow_t &) noexcept {
+        FreeObject(memory);
+    }
+    static void operator delete(void *memory) noexcept { FreeObject(memory); }
+};
 
 } // namespace frameinput::platform

@@ -14,19 +14,16 @@ double SecondsPerCount(int64_t frequency) {
 
 } // namespace
 
-PollClock::PollClock() : m_lastCount(0), m_latestCount(0), m_secondsPerCount(0.0) {
+CPollClock::CPollClock() : m_lastCount(0), m_secondsPerCount(0.0) {
     int64_t frequency = 0;
     platform::ReadCounterFrequency(&frequency);
     m_secondsPerCount = SecondsPerCount(frequency);
     Restart();
 }
 
-void PollClock::Restart() {
-    platform::ReadCounter(&m_latestCount);
-    m_lastCount = m_latestCount;
-}
+void CPollClock::Restart() { platform::ReadCounter(&m_lastCount); }
 
-double PollClock::Elapsed() {
+double CPollClock::Elapsed() {
     int64_t count = 0;
     platform::ReadCounter(&count);
     // Wrapping subtraction: a counter that jumps by more than the 64-bit range is no real gap, and
@@ -44,7 +41,7 @@ double PollClock::Elapsed() {
 // before main, when the host links the library directly). Neither clock has anything to do when
 // the library unloads, and no other object of the library has a constructor or destructor that
 // runs at load or unload.
-PollClock g_keyboardClock;
-PollClock g_mouseClock;
+CPollClock g_keyboardClock;
+CPollClock g_mouseClock;
 
 } // namespace frameinput

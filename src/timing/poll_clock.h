@@ -5,9 +5,9 @@
 
 namespace frameinput {
 
-class PollClock {
+class CPollClock {
 public:
-    PollClock();
+    CPollClock();
 
     // Starts a new interval at the present counter value.
     void Restart();
@@ -16,13 +16,12 @@ public:
     double Elapsed();
 
 private:
-    int64_t m_lastCount;   // start of the interval in progress
-    int64_t m_latestCount; // what the latest Restart read
+    int64_t m_lastCount; // start of the interval in progress
     double m_secondsPerCount;
 };
 
 // Shared by every keyboard and every mouse of the process respectively.
-extern PollClock g_keyboardClock;
-extern PollClock g_mouseClock;
+extern CPollClock g_keyboardClock;
+extern CPollClock g_mouseClock;
 
 } // namespace frameinput

@@ -1,9 +1,9 @@
 // DirectInput's rules as the emulated layer keeps them, over a window system with no server.
+#include <frameinput/keys.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
-#include <linux/input-event-codes.h>
 #include <utility>
 
 #include "fake_window_system.h"
@@ -25,7 +25,7 @@ constexpr uint32_t kExclusiveForeground = INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_FO
 
 HWND AsHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 
-class EmulatedTest : public ::testing::Test {
+class CEmulatedTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_world = &m_world;
@@ -95,9 +95,9 @@ struct LevelCase {
     HRESULT expected;
 };
 
-class EmulatedLevelTest : public EmulatedTest, public ::testing::WithParamInterface<LevelCase> {};
+class CEmulatedLevelTest : public CEmulatedTest, public ::testing::WithParamInterface<LevelCase> {};
 
-TEST_P(EmulatedLevelTest, AnswersAsDirectInputDoes) {
+TEST_P(CEmulatedLevelTest, AnswersAsDirectInputDoes) {
     for (DeviceIdentifier kind : {DeviceIdentifier::SysKeyboard, DeviceIdentifier::SysMouse}) {
         di::DirectInputDevice *device = Create(kind);
         EXPECT_EQ(di::SetCooperativeLevel(device, AsHwnd(GetParam().window), GetParam().flags),
@@ -106,7 +106,7 @@ TEST_P(EmulatedLevelTest, AnswersAsDirectInputDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, EmulatedLevelTest,
+    Levels, CEmulatedLevelTest,
     ::testing::Values(
         LevelCase{"NoFlags", 0, kWindow, INPUT_DIERR_INVALIDPARAM},
         LevelCase{"BothExclusivities",
@@ -129,14 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"ExclusiveForeground", kExclusiveForeground, kWindow, S_OK}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(EmulatedTest, LevelAndFormatAreRefusedWhileAcquired) {
+TEST_F(CEmulatedTest, LevelAndFormatAreRefusedWhileAcquired) {
     di::DirectInputDevice *mouse = Acquired(DeviceIdentifier::SysMouse);
     EXPECT_EQ(di::SetCooperativeLevel(mouse, AsHwnd(kWindow), kNonExclusiveBackground),
               INPUT_DIERR_ACQUIRED);
     EXPECT_EQ(di::SetDataFormat(mouse, di::DataFormat::Mouse), INPUT_DIERR_ACQUIRED);
 }
 
-TEST_F(EmulatedTest, LevelTheWindowSystemCannotHonourIsRefusedWithItsResult) {
+TEST_F(CEmulatedTest, LevelTheWindowSystemCannotHonourIsRefusedWithItsResult) {
     m_world.supportsLevel = false;
     EXPECT_EQ(di::SetCooperativeLevel(Create(DeviceIdentifier::SysKeyboard), AsHwnd(kWindow),
                                       kNonExclusiveBackground),
@@ -153,10 +153,10 @@ struct AcquireCase {
     HRESULT read; // the first read after it
 };
 
-class EmulatedAcquireTest : public EmulatedTest,
-                            public ::testing::WithParamInterface<AcquireCase> {};
+class CEmulatedAcquireTest : public CEmulatedTest,
+                             public ::testing::WithParamInterface<AcquireCase> {};
 
-TEST_P(EmulatedAcquireTest, FocusAndGrabDecide) {
+TEST_P(CEmulatedAcquireTest, FocusAndGrabDecide) {
     const AcquireCase &test = GetParam();
     m_world.focused = test.focused ? kWindow : kOtherWindow;
     m_world.grabGranted = test.grabGranted;
@@ -170,7 +170,7 @@ TEST_P(EmulatedAcquireTest, FocusAndGrabDecide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Acquire, EmulatedAcquireTest,
+    Acquire, CEmulatedAcquireTest,
     ::testing::Values(
         AcquireCase{"ForegroundFocused", kNonExclusiveForeground, true, true, S_OK, S_OK},
         AcquireCase{"ForegroundNotFocused", kNonExclusiveForeground, false, true,
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                     INPUT_DIERR_OTHERAPPHASPRIO, INPUT_DIERR_NOTACQUIRED}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(EmulatedTest, AcquireAndUnacquireAnswerNoEffectWhenThereIsNothingToDo) {
+TEST_F(CEmulatedTest, AcquireAndUnacquireAnswerNoEffectWhenThereIsNothingToDo) {
     di::DirectInputDevice *keyboard = Create(DeviceIdentifier::SysKeyboard);
     EXPECT_EQ(di::Unacquire(keyboard), INPUT_S_FALSE);
     EXPECT_EQ(di::Acquire(keyboard), S_OK); // the default level needs no window
@@ -192,7 +192,7 @@ TEST_F(EmulatedTest, AcquireAndUnacquireAnswerNoEffectWhenThereIsNothingToDo) {
     EXPECT_EQ(di::Unacquire(keyboard), INPUT_S_FALSE);
 }
 
-TEST_F(EmulatedTest, AcquireNeedsTheDataFormat) {
+TEST_F(CEmulatedTest, AcquireNeedsTheDataFormat) {
     di::DirectInputDevice *device = nullptr;
     ASSERT_EQ(di::CreateDevice(m_directInput, DeviceIdentifier::SysMouse, &device, nullptr), S_OK);
     m_devices.push_back(device);
@@ -209,9 +209,9 @@ struct LossCase {
     HRESULT reacquire; // Acquire after it
 };
 
-class EmulatedLossTest : public EmulatedTest, public ::testing::WithParamInterface<LossCase> {};
+class CEmulatedLossTest : public CEmulatedTest, public ::testing::WithParamInterface<LossCase> {};
 
-TEST_P(EmulatedLossTest, NextReadReportsItOnce) {
+TEST_P(CEmulatedLossTest, NextReadReportsItOnce) {
     di::DirectInputDevice *mouse = Acquired(DeviceIdentifier::SysMouse, GetParam().flags);
     GetParam().happen(m_world);
     // A failed read writes nothing.
@@ -228,7 +228,7 @@ TEST_P(EmulatedLossTest, NextReadReportsItOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Loss, EmulatedLossTest,
+    Loss, CEmulatedLossTest,
     ::testing::Values(LossCase{"FocusLeftForeground", kNonExclusiveForeground,
                                [](CFakeWorld &world) { world.SendFocus(kWindow, false); },
                                INPUT_DIERR_INPUTLOST, INPUT_DIERR_OTHERAPPHASPRIO},
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                                INPUT_DIERR_INPUTLOST, INPUT_DIERR_NOTINITIALIZED}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(EmulatedTest, DestroyedWindowCanBeReplacedByAnother) {
+TEST_F(CEmulatedTest, DestroyedWindowCanBeReplacedByAnother) {
     di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
     m_world.SendDestroyed(kWindow);
     std::array<uint8_t, 256> keys;
@@ -263,7 +263,18 @@ TEST_F(EmulatedTest, DestroyedWindowCanBeReplacedByAnother) {
     EXPECT_EQ(di::Acquire(keyboard), S_OK);
 }
 
-TEST_F(EmulatedTest, BrokenConnectionRefusesNewLevelsAndStillReleases) {
+TEST_F(CEmulatedTest, WindowDestroyedWhileTheSeedIsTakenIsReportedByTheFirstRead) {
+    m_world.readAtSeed = true;
+    di::DirectInputDevice *keyboard = Create(DeviceIdentifier::SysKeyboard);
+    ASSERT_EQ(di::SetCooperativeLevel(keyboard, AsHwnd(kWindow), kNonExclusiveForeground), S_OK);
+    m_world.SendDestroyed(kWindow);
+    EXPECT_EQ(di::Acquire(keyboard), S_OK);
+    std::array<uint8_t, 256> keys;
+    EXPECT_EQ(ReadKeys(keyboard, keys), INPUT_DIERR_INPUTLOST);
+    EXPECT_EQ(di::Acquire(keyboard), INPUT_E_HANDLE);
+}
+
+TEST_F(CEmulatedTest, BrokenConnectionRefusesNewLevelsAndStillReleases) {
     di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
     m_world.broken = true;
     EXPECT_EQ(di::SetCooperativeLevel(Create(DeviceIdentifier::SysMouse), AsHwnd(kWindow),
@@ -274,7 +285,7 @@ TEST_F(EmulatedTest, BrokenConnectionRefusesNewLevelsAndStillReleases) {
     EXPECT_EQ(m_world.synchronizations, 0) << "nothing is asked of a broken connection";
 }
 
-TEST_F(EmulatedTest, OpeningFailsWithDirectInputsResultForTheWindowSystemsReason) {
+TEST_F(CEmulatedTest, OpeningFailsWithDirectInputsResultForTheWindowSystemsReason) {
     const std::pair<OpenFailure, HRESULT> cases[] = {
         {OpenFailure::NoDisplay, INPUT_DIERR_NOTINITIALIZED},
         {OpenFailure::NotSupported, INPUT_DIERR_UNSUPPORTED},
@@ -292,18 +303,18 @@ TEST_F(EmulatedTest, OpeningFailsWithDirectInputsResultForTheWindowSystemsReason
     }
 }
 
-TEST_F(EmulatedTest, DevicesOutliveTheirDirectInputObject) {
+TEST_F(CEmulatedTest, DevicesOutliveTheirDirectInputObject) {
     di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
     di::ReleaseDirectInput(m_directInput);
     m_directInput = nullptr;
-    m_world.SendKey(KEY_A, true);
+    m_world.SendKey(INPUT_KEY_A, true);
     std::array<uint8_t, 256> keys;
     ASSERT_EQ(ReadKeys(keyboard, keys), S_OK);
-    EXPECT_EQ(keys[0x1E], 0x80);
+    EXPECT_EQ(keys[INPUT_KEY_A], 0x80);
     EXPECT_EQ(m_world.liveConnections, 1);
 }
 
-TEST_F(EmulatedTest, GrabIsGivenBackWhenTheLastExclusiveDeviceOfItsKindLetsGo) {
+TEST_F(CEmulatedTest, GrabIsGivenBackWhenTheLastExclusiveDeviceOfItsKindLetsGo) {
     di::DirectInputDevice *first = Acquired(DeviceIdentifier::SysMouse, kExclusiveForeground);
     di::DirectInputDevice *second = Acquired(DeviceIdentifier::SysMouse, kExclusiveForeground);
     Acquired(DeviceIdentifier::SysKeyboard, kExclusiveForeground);
@@ -314,22 +325,35 @@ TEST_F(EmulatedTest, GrabIsGivenBackWhenTheLastExclusiveDeviceOfItsKindLetsGo) {
     EXPECT_GE(m_world.synchronizations, 2) << "given back before Unacquire returns";
 }
 
-// What reads return.
-TEST_F(EmulatedTest, KeyPressedAndReleasedBetweenReadsReadsDownOnceThenUp) {
-    di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
-    m_world.SendKey(KEY_ESC, true);
-    m_world.SendKey(KEY_ESC, false);
-    m_world.SendKey(KEY_KPENTER, true);
-    std::array<uint8_t, 256> keys;
-    ASSERT_EQ(ReadKeys(keyboard, keys), S_OK);
-    EXPECT_EQ(keys[0x01], 0x80);
-    EXPECT_EQ(keys[0x9C], 0x80);
-    ASSERT_EQ(ReadKeys(keyboard, keys), S_OK);
-    EXPECT_EQ(keys[0x01], 0);
-    EXPECT_EQ(keys[0x9C], 0x80);
+TEST_F(CEmulatedTest, LostDeviceHoldsItsGrabUntilItsReadReportsTheLoss) {
+    di::DirectInputDevice *lost = Acquired(DeviceIdentifier::SysMouse, kExclusiveForeground);
+    m_world.focused = kOtherWindow;
+    di::DirectInputDevice *other =
+        Acquired(DeviceIdentifier::SysMouse, kExclusiveForeground, kOtherWindow);
+    m_world.SendDestroyed(kWindow);
+    ReadMouse(other);
+    EXPECT_EQ(di::Unacquire(other), S_OK);
+    EXPECT_EQ(m_world.ungrabs, 0);
+    ReadMouse(lost, INPUT_DIERR_INPUTLOST);
+    EXPECT_EQ(m_world.ungrabs, 1);
 }
 
-TEST_F(EmulatedTest, ClickBetweenReadsReadsDownOnceThenUp) {
+// What reads return.
+TEST_F(CEmulatedTest, KeyPressedAndReleasedBetweenReadsReadsDownOnceThenUp) {
+    di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
+    m_world.SendKey(INPUT_KEY_ESCAPE, true);
+    m_world.SendKey(INPUT_KEY_ESCAPE, false);
+    m_world.SendKey(INPUT_KEY_NUMPADENTER, true);
+    std::array<uint8_t, 256> keys;
+    ASSERT_EQ(ReadKeys(keyboard, keys), S_OK);
+    EXPECT_EQ(keys[INPUT_KEY_ESCAPE], 0x80);
+    EXPECT_EQ(keys[INPUT_KEY_NUMPADENTER], 0x80);
+    ASSERT_EQ(ReadKeys(keyboard, keys), S_OK);
+    EXPECT_EQ(keys[INPUT_KEY_ESCAPE], 0);
+    EXPECT_EQ(keys[INPUT_KEY_NUMPADENTER], 0x80);
+}
+
+TEST_F(CEmulatedTest, ClickBetweenReadsReadsDownOnceThenUp) {
     di::DirectInputDevice *mouse = Acquired(DeviceIdentifier::SysMouse);
     m_world.SendButton(3, true);
     m_world.SendButton(3, false);
@@ -337,7 +361,7 @@ TEST_F(EmulatedTest, ClickBetweenReadsReadsDownOnceThenUp) {
     EXPECT_EQ(ReadMouse(mouse).buttons[3], 0);
 }
 
-TEST_F(EmulatedTest, MotionIsSummedExactlyWithItsFractionCarried) {
+TEST_F(CEmulatedTest, MotionIsSummedExactlyWithItsFractionCarried) {
     di::DirectInputDevice *mouse = Acquired(DeviceIdentifier::SysMouse);
     for (int i = 0; i < 3; ++i) {
         m_world.SendMotion(0.5, -0.25); // identical deltas are not merged
@@ -355,45 +379,45 @@ TEST_F(EmulatedTest, MotionIsSummedExactlyWithItsFractionCarried) {
     EXPECT_EQ(state.z, 0);
 }
 
-TEST_F(EmulatedTest, SeedTakesTheStateAndEarlierEventsAreNotAppliedAgain) {
-    m_world.SendKey(KEY_LEFTSHIFT, true); // queued before the acquisition...
-    m_world.keysDown.clear();             // ...and released by the time of the seed
-    m_world.keysDown.insert(KEY_RIGHTCTRL);
+TEST_F(CEmulatedTest, SeedTakesTheStateAndEarlierEventsAreNotAppliedAgain) {
+    m_world.SendKey(INPUT_KEY_LSHIFT, true); // queued before the acquisition...
+    m_world.keysDown.clear();                // ...and released by the time of the seed
+    m_world.keysDown.insert(INPUT_KEY_RCONTROL);
     di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
     std::array<uint8_t, 256> keys;
     ASSERT_EQ(ReadKeys(keyboard, keys), S_OK);
-    EXPECT_EQ(keys[0x2A], 0);
-    EXPECT_EQ(keys[0x9D], 0x80);
+    EXPECT_EQ(keys[INPUT_KEY_LSHIFT], 0);
+    EXPECT_EQ(keys[INPUT_KEY_RCONTROL], 0x80);
 }
 
-TEST_F(EmulatedTest, EventsDeliveredDuringTheSeedArePartOfItAndStillReachTheOtherDevices) {
+TEST_F(CEmulatedTest, EventsDeliveredDuringTheSeedArePartOfItAndStillReachTheOtherDevices) {
     m_world.readAtSeed = true;
     di::DirectInputDevice *mouse = Acquired(DeviceIdentifier::SysMouse);
-    m_world.SendKey(KEY_Q, true); // tapped before the keyboard is acquired
-    m_world.SendKey(KEY_Q, false);
-    m_world.SendKey(KEY_W, true); // and held
+    m_world.SendKey(INPUT_KEY_Q, true); // tapped before the keyboard is acquired
+    m_world.SendKey(INPUT_KEY_Q, false);
+    m_world.SendKey(INPUT_KEY_W, true); // and held
     m_world.SendMotion(5, 0);
     di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
     std::array<uint8_t, 256> keys;
     ASSERT_EQ(ReadKeys(keyboard, keys), S_OK);
-    EXPECT_EQ(keys[0x10], 0) << "a tap before the acquisition is not the keyboard's";
-    EXPECT_EQ(keys[0x11], 0x80);
+    EXPECT_EQ(keys[INPUT_KEY_Q], 0) << "a tap before the acquisition is not the keyboard's";
+    EXPECT_EQ(keys[INPUT_KEY_W], 0x80);
     EXPECT_EQ(ReadMouse(mouse).x, 5);
 }
 
-TEST_F(EmulatedTest, EveryReadTakesWhatWasSentBeforeItWhateverTheOrderOfDevices) {
+TEST_F(CEmulatedTest, EveryReadTakesWhatWasSentBeforeItWhateverTheOrderOfDevices) {
     di::DirectInputDevice *keyboard = Acquired(DeviceIdentifier::SysKeyboard);
     di::DirectInputDevice *mouse = Acquired(DeviceIdentifier::SysMouse);
     std::array<uint8_t, 256> keys;
     for (int frame = 0; frame < 3; ++frame) {
         ReadMouse(mouse); // the mouse first, or twice
         ReadMouse(mouse);
-        m_world.SendKey(KEY_A, true);
+        m_world.SendKey(INPUT_KEY_A, true);
         m_world.SendMotion(2, 0);
         ASSERT_EQ(ReadKeys(keyboard, keys), S_OK);
-        EXPECT_EQ(keys[0x1E], 0x80) << "frame " << frame;
+        EXPECT_EQ(keys[INPUT_KEY_A], 0x80) << "frame " << frame;
         EXPECT_EQ(ReadMouse(mouse).x, 2) << "frame " << frame;
-        m_world.SendKey(KEY_A, false);
+        m_world.SendKey(INPUT_KEY_A, false);
     }
 }
 

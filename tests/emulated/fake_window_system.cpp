@@ -1,6 +1,7 @@
 #include "fake_window_system.h"
 
 #include <cmath>
+#include <new>
 
 namespace frameinput::testing {
 
@@ -51,7 +52,7 @@ public:
             ReadEvents();
         }
         if (kind == DeviceIdentifier::SysKeyboard) {
-            for (uint32_t code : g_world->keysDown) {
+            for (uint8_t code : g_world->keysDown) {
                 seed.KeyDown(code);
             }
         } else {
@@ -80,12 +81,12 @@ void Send(std::function<void(CEventSink &, uint32_t)> event) {
 
 } // namespace
 
-void CFakeWorld::SendKey(uint32_t evdevCode, bool down) {
-    keysDown.erase(evdevCode);
+void CFakeWorld::SendKey(uint8_t keyCode, bool down) {
+    keysDown.erase(keyCode);
     if (down) {
-        keysDown.insert(evdevCode);
+        keysDown.insert(keyCode);
     }
-    Send([=](CEventSink &sink, uint32_t serial) { sink.KeyChanged(evdevCode, down, serial); });
+    Send([=](CEventSink &sink, uint32_t serial) { sink.KeyChanged(keyCode, down, serial); });
 }
 
 void CFakeWorld::SendButton(int button, bool down) {
@@ -126,7 +127,7 @@ CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, OpenFailure *failur
         *failure = g_world->openFailure;
         return nullptr;
     }
-    return new testing::CFakeWindowSystem(sink);
+    return new (std::nothrow) testing::CFakeWindowSystem(sink);
 }
 
 } // namespace frameinput::platform::emulated

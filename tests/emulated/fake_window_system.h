@@ -27,11 +27,11 @@ struct CFakeWorld {
     bool grabGranted = true;        // what the next grabs answer
     bool openFails = false;         // opening fails, with openFailure
     OpenFailure openFailure = OpenFailure::NoDisplay;
-    bool supportsLevel = true;   // what SupportsLevel answers
-    bool broken = false;         // the server went away
-    bool readAtSeed = false;     // Seed delivers what was sent first, as Wayland's does
-    std::set<uint32_t> keysDown; // evdev codes, for seeding
-    std::set<int> buttonsDown;   // for seeding
+    bool supportsLevel = true;  // what SupportsLevel answers
+    bool broken = false;        // the server went away
+    bool readAtSeed = false;    // Seed delivers what was sent first, as Wayland's does
+    std::set<uint8_t> keysDown; // for seeding
+    std::set<int> buttonsDown;  // for seeding
     std::vector<std::function<void(CEventSink &, uint32_t)>> sent; // waiting to be read
     uint32_t nextSerial = 1;
 
@@ -44,7 +44,7 @@ struct CFakeWorld {
     bool keyboardSelected = false;
     bool mouseSelected = false;
 
-    void SendKey(uint32_t evdevCode, bool down);
+    void SendKey(uint8_t keyCode, bool down);
     void SendButton(int button, bool down);
     void SendMotion(double dx, double dy);
     void SendWheel(int32_t amount);

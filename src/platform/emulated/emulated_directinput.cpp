@@ -9,15 +9,15 @@
 #include <cstring>
 #include <new>
 
-#include "platform/linux/evdev_keys.h"
-
 namespace frameinput::platform {
 
 namespace {
 
-using emulated::CConnection;
+using emulated::Acquisition;
+using emulated::CDeviceHub;
 using emulated::CStateSeed;
 using emulated::CWindowSystem;
+using emulated::Happening;
 using emulated::kNoWindow;
 using emulated::OpenFailure;
 using emulated::WindowHandle;
@@ -33,12 +33,20 @@ bool IsAtOrAfter(uint32_t serial, uint32_t seed) {
     return static_cast<int32_t>(serial - seed) >= 0;
 }
 
-bool TakesEventsOf(const DirectInputDevice &device, uint32_t serial) {
-    return device.acquired && !device.lost && !device.seeding &&
-           IsAtOrAfter(serial, device.seedSerial);
+bool IsAcquired(const DirectInputDevice &device) {
+    return device.acquisition != Acquisition::NotAcquired;
 }
 
-bool ValidLevel(uint32_t flags) {
+// Neither while the seed is taken nor once lost.
+bool TakesEvents(Acquisition state) {
+    return state == Acquisition::Acquired || state == Acquisition::FocusAway;
+}
+
+bool TakesEventsOf(const DirectInputDevice &device, uint32_t serial) {
+    return TakesEvents(device.acquisition) && IsAtOrAfter(serial, device.seedSerial);
+}
+
+bool IsValidLevel(uint32_t flags) {
     const uint32_t exclusivity = flags & (INPUT_LEVEL_EXCLUSIVE | INPUT_LEVEL_NONEXCLUSIVE);
     const uint32_t activity = flags & (INPUT_LEVEL_FOREGROUND | INPUT_LEVEL_BACKGROUND);
     return (exclusivity == INPUT_LEVEL_EXCLUSIVE || exclusivity == INPUT_LEVEL_NONEXCLUSIVE) &&
@@ -64,12 +72,7 @@ class CDeviceSeed final : public CStateSeed {
 public:
     explicit CDeviceSeed(DirectInputDevice &device) : m_device(device) {}
 
-    void KeyDown(uint32_t evdevCode) override {
-        const uint8_t code = evdev::EvdevToKeyCode(evdevCode);
-        if (code != 0) {
-            m_device.keysDown[code] = kDown;
-        }
-    }
+    void KeyDown(uint8_t keyCode) override { m_device.keysDown[keyCode] = kDown; }
 
     void ButtonDown(int button) override {
         if (button >= 0 && button < emulated::kMouseButtons) {
@@ -81,45 +84,67 @@ private:
     DirectInputDevice &m_device;
 };
 
+// The one place where an acquisition changes. A loss stays until the acquisition ends, and a
+// loss that comes while the seed is taken outlasts the seed.
+void Advance(DirectInputDevice &device, Happening happening) {
+    const Acquisition now = device.acquisition;
+    switch (happening) {
+    case Happening::Begun:
+        device.acquisition = Acquisition::Seeding;
+        break;
+    case Happening::Seeded:
+        if (now == Acquisition::Seeding) {
+            device.acquisition = Acquisition::Acquired;
+        }
+        break;
+    case Happening::FocusLeft:
+    case Happening::FocusCame:
+        if (TakesEvents(now)) {
+            device.acquisition =
+                happening == Happening::FocusLeft ? Acquisition::FocusAway : Acquisition::Acquired;
+        }
+        break;
+    case Happening::ReadDone:
+        // Judged on where focus ended: a keyboard grab on the focused window itself moves focus
+        // out and back in a row.
+        if (now == Acquisition::FocusAway && (device.flags & INPUT_LEVEL_FOREGROUND) != 0) {
+            device.acquisition = Acquisition::Lost;
+        }
+        break;
+    case Happening::WindowDestroyed:
+    case Happening::ConnectionBroken:
+        if (now != Acquisition::NotAcquired) {
+            device.acquisition = Acquisition::Lost;
+        }
+        break;
+    case Happening::Ended:
+        device.acquisition = Acquisition::NotAcquired;
+        break;
+    }
+}
+
 // The state as it stands now; events from before it are left out from then on.
 void SeedState(DirectInputDevice &device) {
     ClearState(device);
     CDeviceSeed seed(device);
-    device.seeding = true;
-    device.seedSerial = device.connection->System().Seed(device.kind, seed);
-    device.seeding = false;
+    device.seedSerial = device.hub->System().Seed(device.kind, seed);
+    Advance(device, Happening::Seeded);
 }
 
-void Ungrab(DirectInputDevice &device) {
-    if (!device.grabbed) {
-        return;
-    }
-    device.grabbed = false;
-    // A grab belongs to the connection, not to the device: it stays while another device of the
-    // same kind on this connection holds it too.
-    for (const DirectInputDevice *other = device.connection->Devices(); other != nullptr;
-         other = other->next) {
-        if (other != &device && other->grabbed && other->kind == device.kind) {
-            return;
-        }
-    }
-    device.connection->System().Ungrab(device.kind);
-}
-
-// Gives back what Acquire took: the grab, the selections. Nothing is asked of a broken connection.
+// Gives back what Acquire took: the grab, the selections. Nothing is asked of a broken window
+// system.
 void EndAcquisition(DirectInputDevice &device) {
-    CConnection &connection = *device.connection;
-    device.acquired = false;
-    device.lost = false;
+    CDeviceHub &hub = *device.hub;
+    Advance(device, Happening::Ended);
     ClearState(device);
-    if (connection.Broken()) {
-        device.grabbed = false;
+    const bool broken = hub.Broken();
+    hub.GiveBackGrab(device);
+    if (broken) {
         return;
     }
-    Ungrab(device);
-    connection.UpdateSelections(device);
+    hub.UpdateSelections(device);
     // So that another client's grab right after Unacquire succeeds.
-    connection.System().Synchronize();
+    hub.System().Synchronize();
 }
 
 void WriteKeyboard(DirectInputDevice &device, uint8_t *keys) {
@@ -154,7 +179,7 @@ void WriteMouse(DirectInputDevice &device, MouseState *state) {
 
 namespace emulated {
 
-HRESULT CConnection::Open(HINSTANCE instance) {
+HRESULT CDeviceHub::Open(HINSTANCE instance) {
     OpenFailure failure = OpenFailure::NoDisplay;
     m_system = OpenWindowSystem(instance, *this, &failure);
     if (m_system != nullptr) {
@@ -173,7 +198,7 @@ HRESULT CConnection::Open(HINSTANCE instance) {
     }
 }
 
-void CConnection::Release() {
+void CDeviceHub::Release() {
     if (--m_references != 0) {
         return;
     }
@@ -181,25 +206,23 @@ void CConnection::Release() {
     delete this;
 }
 
-bool CConnection::Broken() {
+bool CDeviceHub::Broken() {
     if (!m_broken && m_system->Broken()) {
         m_broken = true;
         for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-            if (device->acquired) {
-                device->lost = true;
-            }
+            Advance(*device, Happening::ConnectionBroken);
         }
     }
     return m_broken;
 }
 
-void CConnection::Attach(DirectInputDevice *device) {
+void CDeviceHub::Attach(DirectInputDevice *device) {
     device->next = m_devices;
     m_devices = device;
     AddReference();
 }
 
-void CConnection::Detach(DirectInputDevice *device) {
+void CDeviceHub::Detach(DirectInputDevice *device) {
     for (DirectInputDevice **link = &m_devices; *link != nullptr; link = &(*link)->next) {
         if (*link == device) {
             *link = device->next;
@@ -210,28 +233,25 @@ void CConnection::Detach(DirectInputDevice *device) {
     Release();
 }
 
-void CConnection::Drain() {
-    if (Broken()) {
+// The window system is asked once a read whether it broke, after the read: one that broke since
+// the previous look reports nothing, and that look finds it.
+void CDeviceHub::Drain() {
+    if (m_broken) {
         return;
     }
     m_system->ReadEvents();
-    // Judged on where focus ended: a keyboard grab on the focused window itself moves focus out
-    // and back in a row.
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (device->focusAway && device->acquired &&
-            (device->flags & INPUT_LEVEL_FOREGROUND) != 0) {
-            device->lost = true;
-        }
+        Advance(*device, Happening::ReadDone);
     }
     Broken();
 }
 
-void CConnection::UpdateSelections(const DirectInputDevice &changed) {
+void CDeviceHub::UpdateSelections(const DirectInputDevice &changed) {
     bool keyboard = false;
     bool mouse = false;
     bool watchWindow = false;
     for (const DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
-        if (!device->acquired) {
+        if (!IsAcquired(*device)) {
             continue;
         }
         (IsKeyboard(*device) ? keyboard : mouse) = true;
@@ -243,11 +263,26 @@ void CConnection::UpdateSelections(const DirectInputDevice &changed) {
     }
 }
 
-void CConnection::KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) {
-    const uint8_t code = evdev::EvdevToKeyCode(evdevCode);
-    if (code == 0) {
+bool CDeviceHub::TakeGrab(DirectInputDevice &device) {
+    if (!m_system->Grab(device.kind, device.window)) {
+        return false;
+    }
+    device.holdsGrab = true;
+    ++m_grabHolders[IsKeyboard(device) ? 0 : 1];
+    return true;
+}
+
+void CDeviceHub::GiveBackGrab(DirectInputDevice &device) {
+    if (!device.holdsGrab) {
         return;
     }
+    device.holdsGrab = false;
+    if (--m_grabHolders[IsKeyboard(device) ? 0 : 1] == 0 && !m_broken) {
+        m_system->Ungrab(device.kind);
+    }
+}
+
+void CDeviceHub::KeyChanged(uint8_t code, bool down, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
             device->keysDown[code] = down ? kDown : 0;
@@ -259,7 +294,7 @@ void CConnection::KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) {
     }
 }
 
-void CConnection::ButtonChanged(int button, bool down, uint32_t serial) {
+void CDeviceHub::ButtonChanged(int button, bool down, uint32_t serial) {
     if (button < 0 || button >= kMouseButtons) {
         return;
     }
@@ -273,7 +308,7 @@ void CConnection::ButtonChanged(int button, bool down, uint32_t serial) {
     }
 }
 
-void CConnection::MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) {
+void CDeviceHub::MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (!IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
             // Summed as unsigned: a sum past the 64-bit range wraps instead of being undefined.
@@ -285,7 +320,7 @@ void CConnection::MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) {
     }
 }
 
-void CConnection::WheelTurned(int32_t amount, uint32_t serial) {
+void CDeviceHub::WheelTurned(int32_t amount, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (!IsKeyboard(*device) && TakesEventsOf(*device, serial)) {
             device->wheel = static_cast<int32_t>(static_cast<uint32_t>(device->wheel) +
@@ -294,21 +329,19 @@ void CConnection::WheelTurned(int32_t amount, uint32_t serial) {
     }
 }
 
-void CConnection::FocusChanged(WindowHandle window, bool focused, uint32_t serial) {
+void CDeviceHub::FocusChanged(WindowHandle window, bool focused, uint32_t serial) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (device->window == window && TakesEventsOf(*device, serial)) {
-            device->focusAway = !focused;
+            Advance(*device, focused ? Happening::FocusCame : Happening::FocusLeft);
         }
     }
 }
 
-void CConnection::WindowDestroyed(WindowHandle window) {
+void CDeviceHub::WindowDestroyed(WindowHandle window) {
     for (DirectInputDevice *device = m_devices; device != nullptr; device = device->next) {
         if (device->window == window) {
             device->windowDestroyed = true;
-            if (device->acquired) {
-                device->lost = true;
-            }
+            Advance(*device, Happening::WindowDestroyed);
         }
     }
 }
@@ -332,14 +365,14 @@ HRESULT DirectInput8Create(HINSTANCE instance, uint32_t version, InterfaceIdenti
     if (created == nullptr) {
         return E_OUTOFMEMORY;
     }
-    created->connection = new (std::nothrow) CConnection();
-    if (created->connection == nullptr) {
+    created->hub = new (std::nothrow) CDeviceHub();
+    if (created->hub == nullptr) {
         delete created;
         return E_OUTOFMEMORY;
     }
-    const HRESULT opened = created->connection->Open(instance);
+    const HRESULT opened = created->hub->Open(instance);
     if (FAILED(opened)) {
-        created->connection->Release();
+        created->hub->Release();
         delete created;
         return opened;
     }
@@ -348,7 +381,7 @@ HRESULT DirectInput8Create(HINSTANCE instance, uint32_t version, InterfaceIdenti
 }
 
 void ReleaseDirectInput(DirectInput *directInput) {
-    directInput->connection->Release();
+    directInput->hub->Release();
     delete directInput;
 }
 
@@ -368,14 +401,14 @@ HRESULT CreateDevice(DirectInput *directInput, DeviceIdentifier identifier,
     created->kind = identifier;
     created->flags = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND;
     created->window = kNoWindow;
-    created->connection = directInput->connection;
-    created->connection->Attach(created);
+    created->hub = directInput->hub;
+    created->hub->Attach(created);
     *device = created;
     return S_OK;
 }
 
 HRESULT SetDataFormat(DirectInputDevice *device, DataFormat format) {
-    if (device->acquired) {
+    if (IsAcquired(*device)) {
         return INPUT_DIERR_ACQUIRED;
     }
     if ((format == DataFormat::Keyboard) != IsKeyboard(*device)) {
@@ -386,22 +419,22 @@ HRESULT SetDataFormat(DirectInputDevice *device, DataFormat format) {
 }
 
 HRESULT SetCooperativeLevel(DirectInputDevice *device, HWND window, uint32_t flags) {
-    if (!ValidLevel(flags)) {
+    if (!IsValidLevel(flags)) {
         return INPUT_DIERR_INVALIDPARAM;
     }
     if ((flags & INPUT_LEVEL_EXCLUSIVE) != 0 && (flags & INPUT_LEVEL_BACKGROUND) != 0) {
         return INPUT_DIERR_UNSUPPORTED; // refused for the system keyboard and mouse
     }
-    CConnection &connection = *device->connection;
-    CWindowSystem &system = connection.System();
+    CDeviceHub &hub = *device->hub;
+    CWindowSystem &system = hub.System();
     const auto handle = reinterpret_cast<WindowHandle>(window);
     if (handle == kNoWindow ? !AllowsNoWindow(flags) : !system.IsWindowHandle(handle)) {
         return INPUT_E_HANDLE;
     }
-    if (device->acquired) {
+    if (IsAcquired(*device)) {
         return INPUT_DIERR_ACQUIRED;
     }
-    if (connection.Broken()) {
+    if (hub.Broken()) {
         return INPUT_DIERR_NOTINITIALIZED;
     }
     if (!system.SupportsLevel(device->kind, flags)) {
@@ -420,39 +453,32 @@ HRESULT Acquire(DirectInputDevice *device) {
     if (!device->formatSet) {
         return INPUT_DIERR_INVALIDPARAM;
     }
-    if (device->acquired) {
+    if (IsAcquired(*device)) {
         return INPUT_S_FALSE;
     }
-    CConnection &connection = *device->connection;
-    if (connection.Broken()) {
+    CDeviceHub &hub = *device->hub;
+    if (hub.Broken()) {
         return INPUT_DIERR_NOTINITIALIZED;
     }
     if (device->windowDestroyed) {
         return INPUT_E_HANDLE;
     }
-    CWindowSystem &system = connection.System();
     // Selected first, then seeded, then focus asked: every change after the seed is an event the
     // next read takes, a loss of focus included.
-    device->acquired = true;
-    device->lost = false;
-    device->focusAway = false;
-    connection.UpdateSelections(*device);
+    Advance(*device, Happening::Begun);
+    hub.UpdateSelections(*device);
     SeedState(*device);
     HRESULT result = S_OK;
     if (device->window != kNoWindow) {
-        if ((device->flags & INPUT_LEVEL_FOREGROUND) != 0 && !system.HasFocus(device->window)) {
+        if ((device->flags & INPUT_LEVEL_FOREGROUND) != 0 &&
+            !hub.System().HasFocus(device->window)) {
             result = INPUT_DIERR_OTHERAPPHASPRIO;
-        } else if ((device->flags & INPUT_LEVEL_EXCLUSIVE) != 0) {
-            device->grabbed = system.Grab(device->kind, device->window);
-            result = device->grabbed ? S_OK : INPUT_DIERR_OTHERAPPHASPRIO;
+        } else if ((device->flags & INPUT_LEVEL_EXCLUSIVE) != 0 && !hub.TakeGrab(*device)) {
+            result = INPUT_DIERR_OTHERAPPHASPRIO;
         }
     }
-    if (connection.Broken()) {
-        device->acquired = false;
-        device->lost = false;
-        device->grabbed = false;
-        ClearState(*device);
-        return INPUT_DIERR_NOTINITIALIZED;
+    if (hub.Broken()) {
+        result = INPUT_DIERR_NOTINITIALIZED;
     }
     if (FAILED(result)) {
         EndAcquisition(*device);
@@ -465,11 +491,11 @@ HRESULT GetDeviceState(DirectInputDevice *device, uint32_t size, void *data) {
     if (data == nullptr || size != expected) {
         return INPUT_DIERR_INVALIDPARAM;
     }
-    if (!device->acquired) {
+    if (!IsAcquired(*device)) {
         return INPUT_DIERR_NOTACQUIRED;
     }
-    device->connection->Drain();
-    if (device->lost) {
+    device->hub->Drain();
+    if (device->acquisition == Acquisition::Lost) {
         EndAcquisition(*device);
         return INPUT_DIERR_INPUTLOST;
     }
@@ -484,7 +510,7 @@ HRESULT GetDeviceState(DirectInputDevice *device, uint32_t size, void *data) {
 }
 
 HRESULT Unacquire(DirectInputDevice *device) {
-    if (!device->acquired) {
+    if (!IsAcquired(*device)) {
         return INPUT_S_FALSE;
     }
     EndAcquisition(*device);
@@ -492,10 +518,10 @@ HRESULT Unacquire(DirectInputDevice *device) {
 }
 
 void ReleaseDevice(DirectInputDevice *device) {
-    if (device->acquired) {
+    if (IsAcquired(*device)) {
         EndAcquisition(*device);
     }
-    device->connection->Detach(device);
+    device->hub->Detach(device);
     delete device;
 }
 

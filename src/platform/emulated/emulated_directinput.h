@@ -1,10 +1,10 @@
 // DirectInput's objects as the emulated layer keeps them.
 //
-// A DirectInput object and every device created from it share one CConnection, which holds the
-// window system and the list of devices: the object and each device hold a reference, so the
-// connection outlives the object when devices are released after it. Every read takes all the
+// A DirectInput object and every device created from it share one CDeviceHub, which holds the
+// window system, the list of devices and the grabs: the object and each device hold a reference,
+// so the hub outlives the object when devices are released after it. Every read takes all the
 // window system has sent and hands each event to the devices it concerns, so a keyboard read also
-// moves the state of a mouse on the same connection.
+// moves the state of a mouse on the same hub.
 #pragma once
 
 #include <cstdint>
@@ -15,34 +15,54 @@
 namespace frameinput::platform {
 
 namespace emulated {
-class CConnection;
-}
 
-struct DirectInput {
-    emulated::CConnection *connection;
+class CDeviceHub;
+
+// Where a device's acquisition stands. Only Advance (emulated_directinput.cpp) moves it.
+enum class Acquisition : uint8_t {
+    NotAcquired,
+    Seeding,   // acquired; what the window system reports until the seed is in is part of it
+    Acquired,  // takes every event from its seed on
+    FocusAway, // acquired, and the latest focus event took focus out of its window
+    Lost,      // acquired, and the next read reports the loss and ends the acquisition
 };
 
-struct DirectInputDevice {
-    emulated::CConnection *connection;
-    DirectInputDevice *next; // the connection's list of its devices
+// What moves an acquisition.
+enum class Happening : uint8_t {
+    Begun,            // Acquire starts
+    Seeded,           // the seed is in
+    FocusLeft,        // a focus event the device takes: focus left its window...
+    FocusCame,        // ...or came to it
+    ReadDone,         // a read took every event: a foreground device with focus away loses it
+    WindowDestroyed,  // its window is gone
+    ConnectionBroken, // the window system is gone
+    Ended,            // Unacquire, a failed Acquire, a read that reports the loss, a release
+};
+
+} // namespace emulated
+
+struct DirectInput : CPlatformAllocated {
+    emulated::CDeviceHub *hub;
+};
+
+struct DirectInputDevice : CPlatformAllocated {
+    emulated::CDeviceHub *hub;
+    DirectInputDevice *next; // the hub's list of its devices
     DeviceIdentifier kind;
     bool formatSet;
     uint32_t flags; // the cooperative level; DirectInput's default is non-exclusive background
     emulated::WindowHandle window;
     bool windowDestroyed; // seen destroyed: it cannot be acquired on that window again
-    bool acquired;
-    bool grabbed;
-    bool focusAway; // the latest focus event took focus out of the window
-    bool lost;      // the next read reports input lost
-    bool seeding;   // what is reported now is part of the seed
+    emulated::Acquisition acquisition;
+    bool holdsGrab; // one of the holders of the hub's grab of its kind
     // Events with serials before this one are already part of the seeded state.
     uint32_t seedSerial;
 
     // The keyboard: down now, and pressed since the previous read (reported down once even when
-    // released again before it).
+    // released again before it). The flag comes first, so an idle read touches one line less.
+    bool anyKeyPressed; // whether keysPressed holds anything: an idle read is a plain copy
     uint8_t keysDown[kKeyboardStateSize];
     uint8_t keysPressed[kKeyboardStateSize];
-    bool anyKeyPressed; // whether keysPressed holds anything: an idle read is a plain copy
 
     // The mouse: motion since the previous read in 32.32 fixed point, wheel in 120ths of a notch.
     emulated::FixedPoint motion[2];
@@ -53,25 +73,24 @@ struct DirectInputDevice {
 
 namespace emulated {
 
-class CConnection final : public CEventSink {
+class CDeviceHub final : public CEventSink, public CPlatformAllocated {
 public:
-    CConnection() = default;
-    CConnection(const CConnection &) = delete;
-    CConnection &operator=(const CConnection &) = delete;
+    CDeviceHub() = default;
+    CDeviceHub(const CDeviceHub &) = delete;
+    CDeviceHub &operator=(const CDeviceHub &) = delete;
 
     void AddReference() { ++m_references; }
     void Release();
 
-    // The window system reports to this connection, so it is opened once the connection exists.
+    // The window system reports to this hub, so it is opened once the hub exists.
     HRESULT Open(HINSTANCE instance);
     CWindowSystem &System() { return *m_system; }
     // Whether the window system is gone; the first time it is seen, every acquired device is
-    // marked lost.
+    // lost.
     bool Broken();
 
     void Attach(DirectInputDevice *device);
     void Detach(DirectInputDevice *device);
-    DirectInputDevice *Devices() const { return m_devices; }
 
     // Takes every event the window system has sent, for every device.
     void Drain();
@@ -80,7 +99,13 @@ public:
     // given back.
     void UpdateSelections(const DirectInputDevice &changed);
 
-    void KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) override;
+    // The exclusive levels' grab of a kind belongs to the connection, not to a device: it is
+    // taken for the first device that holds it and given back after the last.
+    bool TakeGrab(DirectInputDevice &device);
+    // Nothing is asked of a broken window system.
+    void GiveBackGrab(DirectInputDevice &device);
+
+    void KeyChanged(uint8_t keyCode, bool down, uint32_t serial) override;
     void ButtonChanged(int button, bool down, uint32_t serial) override;
     void MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) override;
     void WheelTurned(int32_t amount, uint32_t serial) override;
@@ -88,10 +113,11 @@ public:
     void WindowDestroyed(WindowHandle window) override;
 
 private:
-    ~CConnection() = default;
+    ~CDeviceHub() = default;
 
     CWindowSystem *m_system = nullptr;
     DirectInputDevice *m_devices = nullptr;
+    int m_grabHolders[2] = {0, 0}; // by kind: the keyboard's, the mouse's
     int m_references = 1;
     bool m_broken = false;
 };

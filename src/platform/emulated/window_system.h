@@ -36,6 +36,9 @@ enum class OpenFailure {
     OutOfMemory,  // E_OUTOFMEMORY
 };
 
+// Keys are DirectInput's key codes (the codes keys.h names, never 0): the backend translates its
+// own codes before it reports, and leaves out a key that DirectInput has no code for.
+
 // Every event carries a serial from the backend, increasing in the order the events happened and
 // comparable across the 32-bit wrap. An event whose serial comes before the serial that a device's
 // seed returned is already part of that seed, and the layer leaves it out for that device.
@@ -45,7 +48,7 @@ enum class OpenFailure {
 // and only there. What it reports from inside Seed is taken as part of the seed.
 class CEventSink {
 public:
-    virtual void KeyChanged(uint32_t evdevCode, bool down, uint32_t serial) = 0;
+    virtual void KeyChanged(uint8_t keyCode, bool down, uint32_t serial) = 0;
     virtual void ButtonChanged(int button, bool down, uint32_t serial) = 0;
     virtual void MouseMoved(FixedPoint dx, FixedPoint dy, uint32_t serial) = 0;
     virtual void WheelTurned(int32_t amount, uint32_t serial) = 0;
@@ -61,7 +64,7 @@ protected:
 // The state a device starts from when it is acquired, filled in by the backend.
 class CStateSeed {
 public:
-    virtual void KeyDown(uint32_t evdevCode) = 0;
+    virtual void KeyDown(uint8_t keyCode) = 0;
     virtual void ButtonDown(int button) = 0;
 
 protected:
@@ -69,9 +72,10 @@ protected:
 };
 
 // One connection to a window system, shared by a DirectInput object and every device created
-// from it. The layer destroys it (delete) when the last of them is released, on a broken
+// from it. The backend makes it with new (std::nothrow), which takes the platform's object
+// memory; the layer destroys it (delete) when the last of them is released, on a broken
 // connection too. No call raises SIGPIPE or throws.
-class CWindowSystem {
+class CWindowSystem : public CPlatformAllocated {
 public:
     virtual ~CWindowSystem() = default;
 
@@ -80,7 +84,8 @@ public:
 
     // Reports every event the window system has sent so far: takes what is queued and reads the
     // connection without blocking, until nothing is left. No round trip, no allocation of the
-    // backend's own. Called at every device read, so an event sent before a read began is in it.
+    // backend's own. Called at every device read, so an event sent before a read began is in it;
+    // called on a connection that has failed too, where it reports nothing.
     virtual void ReadEvents() = 0;
 
     // Whether `window` can name a window of this system at all, judged from the handle alone.

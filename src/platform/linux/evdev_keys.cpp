@@ -2,7 +2,9 @@
 
 #include <linux/input-event-codes.h>
 
-namespace frameinput::platform::evdev {
+#include <frameinput/keys.h>
+
+namespace frameinput::platform::linux_keys {
 
 namespace {
 
@@ -14,60 +16,60 @@ struct KeyPair {
 // Below KEY_KPDOT the evdev codes are the keyboard's set 1 scan codes, which DirectInput's codes
 // are too; the pairs cover the rest. Keys that set 1 sends with an E0 prefix have 0x80 added.
 constexpr KeyPair kPairs[] = {
-    {KEY_102ND, 0x56},            // DIK_OEM_102
-    {KEY_F11, 0x57},              //
-    {KEY_F12, 0x58},              //
-    {KEY_RO, 0x73},               // DIK_ABNT_C1
-    {KEY_KATAKANAHIRAGANA, 0x70}, // DIK_KANA
-    {KEY_HENKAN, 0x79},           // DIK_CONVERT
-    {KEY_MUHENKAN, 0x7B},         // DIK_NOCONVERT
-    {KEY_KPJPCOMMA, 0xB3},        // DIK_NUMPADCOMMA
-    {KEY_KPENTER, 0x9C},          // DIK_NUMPADENTER
-    {KEY_RIGHTCTRL, 0x9D},        // DIK_RCONTROL
-    {KEY_KPSLASH, 0xB5},          // DIK_DIVIDE
-    {KEY_SYSRQ, 0xB7},            // DIK_SYSRQ
-    {KEY_RIGHTALT, 0xB8},         // DIK_RMENU
-    {KEY_HOME, 0xC7},             //
-    {KEY_UP, 0xC8},               //
-    {KEY_PAGEUP, 0xC9},           // DIK_PRIOR
-    {KEY_LEFT, 0xCB},             //
-    {KEY_RIGHT, 0xCD},            //
-    {KEY_END, 0xCF},              //
-    {KEY_DOWN, 0xD0},             //
-    {KEY_PAGEDOWN, 0xD1},         // DIK_NEXT
-    {KEY_INSERT, 0xD2},           //
-    {KEY_DELETE, 0xD3},           //
-    {KEY_MUTE, 0xA0},             //
-    {KEY_VOLUMEDOWN, 0xAE},       //
-    {KEY_VOLUMEUP, 0xB0},         //
-    {KEY_POWER, 0xDE},            //
-    {KEY_KPEQUAL, 0x8D},          // DIK_NUMPADEQUALS
-    {KEY_PAUSE, 0xC5},            //
-    {KEY_KPCOMMA, 0xB3},          // DIK_NUMPADCOMMA
-    {KEY_YEN, 0x7D},              //
-    {KEY_LEFTMETA, 0xDB},         // DIK_LWIN
-    {KEY_RIGHTMETA, 0xDC},        // DIK_RWIN
-    {KEY_COMPOSE, 0xDD},          // DIK_APPS
-    {KEY_STOP, 0xE8},             // DIK_WEBSTOP
-    {KEY_CALC, 0xA1},             // DIK_CALCULATOR
-    {KEY_SLEEP, 0xDF},            //
-    {KEY_WAKEUP, 0xE3},           //
-    {KEY_MAIL, 0xEC},             //
-    {KEY_BOOKMARKS, 0xE6},        // DIK_WEBFAVORITES
-    {KEY_COMPUTER, 0xEB},         // DIK_MYCOMPUTER
-    {KEY_BACK, 0xEA},             // DIK_WEBBACK
-    {KEY_FORWARD, 0xE9},          // DIK_WEBFORWARD
-    {KEY_NEXTSONG, 0x99},         // DIK_NEXTTRACK
-    {KEY_PLAYPAUSE, 0xA2},        //
-    {KEY_PREVIOUSSONG, 0x90},     // DIK_PREVTRACK
-    {KEY_STOPCD, 0xA4},           // DIK_MEDIASTOP
-    {KEY_HOMEPAGE, 0xB2},         // DIK_WEBHOME
-    {KEY_REFRESH, 0xE7},          // DIK_WEBREFRESH
-    {KEY_F13, 0x64},              //
-    {KEY_F14, 0x65},              //
-    {KEY_F15, 0x66},              //
-    {KEY_SEARCH, 0xE5},           // DIK_WEBSEARCH
-    {KEY_MEDIA, 0xED},            // DIK_MEDIASELECT
+    {KEY_102ND, INPUT_KEY_OEM_102},
+    {KEY_F11, INPUT_KEY_F11},
+    {KEY_F12, INPUT_KEY_F12},
+    {KEY_RO, INPUT_KEY_ABNT_C1},
+    {KEY_KATAKANAHIRAGANA, INPUT_KEY_KANA},
+    {KEY_HENKAN, INPUT_KEY_CONVERT},
+    {KEY_MUHENKAN, INPUT_KEY_NOCONVERT},
+    {KEY_KPJPCOMMA, INPUT_KEY_NUMPADCOMMA},
+    {KEY_KPENTER, INPUT_KEY_NUMPADENTER},
+    {KEY_RIGHTCTRL, INPUT_KEY_RCONTROL},
+    {KEY_KPSLASH, INPUT_KEY_DIVIDE},
+    {KEY_SYSRQ, INPUT_KEY_SYSRQ},
+    {KEY_RIGHTALT, INPUT_KEY_RMENU},
+    {KEY_HOME, INPUT_KEY_HOME},
+    {KEY_UP, INPUT_KEY_UP},
+    {KEY_PAGEUP, INPUT_KEY_PRIOR},
+    {KEY_LEFT, INPUT_KEY_LEFT},
+    {KEY_RIGHT, INPUT_KEY_RIGHT},
+    {KEY_END, INPUT_KEY_END},
+    {KEY_DOWN, INPUT_KEY_DOWN},
+    {KEY_PAGEDOWN, INPUT_KEY_NEXT},
+    {KEY_INSERT, INPUT_KEY_INSERT},
+    {KEY_DELETE, INPUT_KEY_DELETE},
+    {KEY_MUTE, INPUT_KEY_MUTE},
+    {KEY_VOLUMEDOWN, INPUT_KEY_VOLUMEDOWN},
+    {KEY_VOLUMEUP, INPUT_KEY_VOLUMEUP},
+    {KEY_POWER, INPUT_KEY_POWER},
+    {KEY_KPEQUAL, INPUT_KEY_NUMPADEQUALS},
+    {KEY_PAUSE, INPUT_KEY_PAUSE},
+    {KEY_KPCOMMA, INPUT_KEY_NUMPADCOMMA},
+    {KEY_YEN, INPUT_KEY_YEN},
+    {KEY_LEFTMETA, INPUT_KEY_LWIN},
+    {KEY_RIGHTMETA, INPUT_KEY_RWIN},
+    {KEY_COMPOSE, INPUT_KEY_APPS},
+    {KEY_STOP, INPUT_KEY_WEBSTOP},
+    {KEY_CALC, INPUT_KEY_CALCULATOR},
+    {KEY_SLEEP, INPUT_KEY_SLEEP},
+    {KEY_WAKEUP, INPUT_KEY_WAKE},
+    {KEY_MAIL, INPUT_KEY_MAIL},
+    {KEY_BOOKMARKS, INPUT_KEY_WEBFAVORITES},
+    {KEY_COMPUTER, INPUT_KEY_MYCOMPUTER},
+    {KEY_BACK, INPUT_KEY_WEBBACK},
+    {KEY_FORWARD, INPUT_KEY_WEBFORWARD},
+    {KEY_NEXTSONG, INPUT_KEY_NEXTTRACK},
+    {KEY_PLAYPAUSE, INPUT_KEY_PLAYPAUSE},
+    {KEY_PREVIOUSSONG, INPUT_KEY_PREVTRACK},
+    {KEY_STOPCD, INPUT_KEY_MEDIASTOP},
+    {KEY_HOMEPAGE, INPUT_KEY_WEBHOME},
+    {KEY_REFRESH, INPUT_KEY_WEBREFRESH},
+    {KEY_F13, INPUT_KEY_F13},
+    {KEY_F14, INPUT_KEY_F14},
+    {KEY_F15, INPUT_KEY_F15},
+    {KEY_SEARCH, INPUT_KEY_WEBSEARCH},
+    {KEY_MEDIA, INPUT_KEY_MEDIASELECT},
 };
 
 constexpr uint32_t kTableSize = 256;
@@ -89,7 +91,7 @@ constexpr KeyTable BuildTable() {
 
 constexpr KeyTable kTable = BuildTable();
 
-static_assert(kTable.codes[KEY_A] == 0x1E && kTable.codes[KEY_KPDOT] == 0x53,
+static_assert(kTable.codes[KEY_A] == INPUT_KEY_A && kTable.codes[KEY_KPDOT] == INPUT_KEY_DECIMAL,
               "evdev codes below KEY_KPDOT are DirectInput's");
 
 } // namespace
@@ -98,4 +100,4 @@ uint8_t EvdevToKeyCode(uint32_t evdevCode) {
     return evdevCode < kTableSize ? kTable.codes[evdevCode] : 0;
 }
 
-} // namespace frameinput::platform::evdev
+} // namespace frameinput::platform::linux_keys

@@ -1,4 +1,4 @@
-// The events of the library's Wayland objects, each handed to the connection, which reports it.
+// The events of the library's Wayland objects, each handed to the window system, which reports it.
 // libwayland calls every listener slot that the bound version can send, so each listener is
 // filled in, those the library has no use for with a function that does nothing; a dispatcher
 // simply passes over the events it has no use for.
@@ -6,42 +6,17 @@
 
 #include "pointer-constraints-unstable-v1-client.h"
 #include "relative-pointer-unstable-v1-client.h"
+#include "wayland_events.h"
 #include "wayland_listeners.h"
 
 namespace frameinput::platform::wayland {
 
 namespace {
 
-// The events' opcodes, in the order the protocols declare them; the client headers name only the
-// requests'.
-enum KeyboardEvent : uint32_t {
-    kKeyboardKeymap,
-    kKeyboardEnter,
-    kKeyboardLeave,
-    kKeyboardKey,
-    kKeyboardModifiers,
-    kKeyboardRepeatInfo,
-};
+CWaylandWindowSystem &SystemOf(void *data) { return *static_cast<CWaylandWindowSystem *>(data); }
 
-enum PointerEvent : uint32_t {
-    kPointerEnter,
-    kPointerLeave,
-    kPointerMotion,
-    kPointerButton,
-    kPointerAxis,
-    kPointerFrame,
-    kPointerAxisSource,
-    kPointerAxisStop,
-    kPointerAxisDiscrete,
-    kPointerAxisValue120,
-};
-
-constexpr uint32_t kRelativeMotion = 0;
-
-CConnection &Of(void *data) { return *static_cast<CConnection *>(data); }
-
-// A dispatcher's data comes back const; it is the connection given to it, never a constant.
-CConnection &Of(const void *data) { return Of(const_cast<void *>(data)); }
+// A dispatcher's data comes back const; it is the window system given to it, never a constant.
+CWaylandWindowSystem &SystemOf(const void *data) { return SystemOf(const_cast<void *>(data)); }
 
 wl_surface *SurfaceArgument(const wl_argument &argument) {
     return reinterpret_cast<wl_surface *>(argument.o);
@@ -49,14 +24,14 @@ wl_surface *SurfaceArgument(const wl_argument &argument) {
 
 void RegistryGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface,
                     uint32_t version) {
-    Of(data).GlobalAdded(registry, name, interface, version);
+    SystemOf(data).GlobalAdded(registry, name, interface, version);
 }
 
 // A seat that goes away takes its devices' events with it; its objects stay inert until released.
 void RegistryGlobalRemove(void *, wl_registry *, uint32_t) {}
 
 void SeatCapabilities(void *data, wl_seat *, uint32_t capabilities) {
-    Of(data).CapabilitiesChanged(capabilities);
+    SystemOf(data).CapabilitiesChanged(capabilities);
 }
 
 void SeatName(void *, wl_seat *, const char *) {}
@@ -69,16 +44,18 @@ int KeyboardDispatcher(const void *data, void *, uint32_t opcode, const wl_messa
     case kKeyboardKeymap:
         // The keymap is the host's business; its descriptor must still be closed, or every
         // keyboard made (one at each regained capability) would leak one.
-        close(arguments[1].h);
+        close(arguments[kKeymapDescriptor].h);
         break;
     case kKeyboardEnter:
-        Of(data).KeyboardEntered(SurfaceArgument(arguments[1]), arguments[2].a);
+        SystemOf(data).KeyboardEntered(SurfaceArgument(arguments[kKeyboardEnterSurface]),
+                                       arguments[kKeyboardEnterKeys].a);
         break;
     case kKeyboardLeave:
-        Of(data).KeyboardLeft(SurfaceArgument(arguments[1]));
+        SystemOf(data).KeyboardLeft(SurfaceArgument(arguments[kKeyboardLeaveSurface]));
         break;
     case kKeyboardKey:
-        Of(data).ReportKey(arguments[2].u, arguments[3].u == WL_KEYBOARD_KEY_STATE_PRESSED);
+        SystemOf(data).ReportKey(arguments[kKeyCode].u,
+                                 arguments[kKeyState].u == WL_KEYBOARD_KEY_STATE_PRESSED);
         break;
     default:
         break;
@@ -93,26 +70,28 @@ int PointerDispatcher(const void *data, void *, uint32_t opcode, const wl_messag
                       wl_argument *arguments) {
     switch (opcode) {
     case kPointerEnter:
-        Of(data).PointerEntered(SurfaceArgument(arguments[1]), arguments[0].u, arguments[2].f,
-                                arguments[3].f);
+        SystemOf(data).PointerEntered(SurfaceArgument(arguments[kPointerEnterSurface]),
+                                      arguments[kPointerEnterSerial].u, arguments[kPointerEnterX].f,
+                                      arguments[kPointerEnterY].f);
         break;
     case kPointerLeave:
-        Of(data).PointerLeft(SurfaceArgument(arguments[1]));
+        SystemOf(data).PointerLeft(SurfaceArgument(arguments[kPointerLeaveSurface]));
         break;
     case kPointerMotion:
-        Of(data).PointerMoved(arguments[1].f, arguments[2].f);
+        SystemOf(data).PointerMoved(arguments[kMotionX].f, arguments[kMotionY].f);
         break;
     case kPointerButton:
-        Of(data).ReportButton(arguments[2].u, arguments[3].u == WL_POINTER_BUTTON_STATE_PRESSED);
+        SystemOf(data).ReportButton(arguments[kButtonCode].u,
+                                    arguments[kButtonState].u == WL_POINTER_BUTTON_STATE_PRESSED);
         break;
     case kPointerAxisDiscrete:
-        if (arguments[0].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-            Of(data).ReportWheel(-arguments[1].i * emulated::kWheelNotch);
+        if (arguments[kAxisDiscreteAxis].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
+            SystemOf(data).ReportWheel(-arguments[kAxisDiscreteSteps].i * emulated::kWheelNotch);
         }
         break;
     case kPointerAxisValue120:
-        if (arguments[0].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-            Of(data).ReportWheel(-arguments[1].i);
+        if (arguments[kAxisValue120Axis].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
+            SystemOf(data).ReportWheel(-arguments[kAxisValue120Amount].i);
         }
         break;
     default:
@@ -121,12 +100,13 @@ int PointerDispatcher(const void *data, void *, uint32_t opcode, const wl_messag
     return 0;
 }
 
-// The unaccelerated deltas (the fifth and sixth arguments): DirectInput's mouse reports the
+// The unaccelerated deltas: DirectInput's mouse reports the
 // device's own counts.
 int RelativePointerDispatcher(const void *data, void *, uint32_t opcode, const wl_message *,
                               wl_argument *arguments) {
     if (opcode == kRelativeMotion) {
-        Of(data).ReportMotion(arguments[4].f, arguments[5].f);
+        SystemOf(data).ReportMotion(arguments[kRelativeDxUnaccelerated].f,
+                                    arguments[kRelativeDyUnaccelerated].f);
     }
     return 0;
 }
@@ -136,9 +116,8 @@ void LockedPointerLocked(void *, zwp_locked_pointer_v1 *) {}
 void LockedPointerUnlocked(void *, zwp_locked_pointer_v1 *) {}
 
 template <class Object>
-void AddDispatcher(Object *object, wl_dispatcher_func_t dispatcher, CConnection &connection) {
-    wl_proxy_add_dispatcher(reinterpret_cast<wl_proxy *>(object), dispatcher, &connection,
-                            &connection);
+void AddDispatcher(Object *object, wl_dispatcher_func_t dispatcher, CWaylandWindowSystem &system) {
+    wl_proxy_add_dispatcher(reinterpret_cast<wl_proxy *>(object), dispatcher, &system, &system);
 }
 
 } // namespace
@@ -148,16 +127,17 @@ const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
 const zwp_locked_pointer_v1_listener kLockedPointerListener = {LockedPointerLocked,
                                                                LockedPointerUnlocked};
 
-void DispatchKeyboard(wl_keyboard *keyboard, CConnection &connection) {
-    AddDispatcher(keyboard, KeyboardDispatcher, connection);
+void DispatchKeyboard(wl_keyboard *keyboard, CWaylandWindowSystem &system) {
+    AddDispatcher(keyboard, KeyboardDispatcher, system);
 }
 
-void DispatchPointer(wl_pointer *pointer, CConnection &connection) {
-    AddDispatcher(pointer, PointerDispatcher, connection);
+void DispatchPointer(wl_pointer *pointer, CWaylandWindowSystem &system) {
+    AddDispatcher(pointer, PointerDispatcher, system);
 }
 
-void DispatchRelativePointer(zwp_relative_pointer_v1 *relativePointer, CConnection &connection) {
-    AddDispatcher(relativePointer, RelativePointerDispatcher, connection);
+void DispatchRelativePointer(zwp_relative_pointer_v1 *relativePointer,
+                             CWaylandWindowSystem &system) {
+    AddDispatcher(relativePointer, RelativePointerDispatcher, system);
 }
 
 } // namespace frameinput::platform::wayland

@@ -1,8 +1,8 @@
-// How the events of the library's own Wayland objects reach the CConnection, which is each one's
-// data.
+// How the events of the library's own Wayland objects reach the CWaylandWindowSystem, which is each
+// one's data.
 #pragma once
 
-#include "wayland_connection.h"
+#include "wayland_window_system.h"
 
 struct zwp_locked_pointer_v1_listener;
 
@@ -16,8 +16,9 @@ extern const zwp_locked_pointer_v1_listener kLockedPointerListener;
 // The keyboard, the pointer and the relative pointer carry every key and motion. They get a
 // dispatcher in place of a listener: libwayland then hands over the decoded arguments directly
 // instead of building a foreign call for each event, which cost about as much as the decoding.
-void DispatchKeyboard(wl_keyboard *keyboard, CConnection &connection);
-void DispatchPointer(wl_pointer *pointer, CConnection &connection);
-void DispatchRelativePointer(zwp_relative_pointer_v1 *relativePointer, CConnection &connection);
+void DispatchKeyboard(wl_keyboard *keyboard, CWaylandWindowSystem &system);
+void DispatchPointer(wl_pointer *pointer, CWaylandWindowSystem &system);
+void DispatchRelativePointer(zwp_relative_pointer_v1 *relativePointer,
+                             CWaylandWindowSystem &system);
 
 } // namespace frameinput::platform::wayland

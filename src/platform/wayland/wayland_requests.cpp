@@ -3,6 +3,7 @@
 // answered from the events dispatched so far; nothing here waits for the compositor.
 #include <string_view>
 
+#include "platform/linux/evdev_keys.h"
 #include "pointer-constraints-unstable-v1-client.h"
 #include "wayland_listeners.h"
 
@@ -10,7 +11,7 @@ namespace frameinput::platform::wayland {
 
 namespace {
 
-wl_surface *Surface(WindowHandle window) { return reinterpret_cast<wl_surface *>(window); }
+wl_surface *ToSurface(WindowHandle window) { return reinterpret_cast<wl_surface *>(window); }
 
 bool IsExclusiveMouse(DeviceIdentifier kind, uint32_t flags) {
     return kind != DeviceIdentifier::SysKeyboard && (flags & INPUT_LEVEL_EXCLUSIVE) != 0;
@@ -20,36 +21,37 @@ bool IsExclusiveMouse(DeviceIdentifier kind, uint32_t flags) {
 
 // As far as a client can tell: a proxy of the wl_surface class. Whether it is still alive only
 // its owner knows.
-bool CConnection::IsWindowHandle(WindowHandle window) {
+bool CWaylandWindowSystem::IsWindowHandle(WindowHandle window) {
     const char *name = wl_proxy_get_class(reinterpret_cast<wl_proxy *>(window));
     return name != nullptr && std::string_view(name) == wl_surface_interface.name;
 }
 
-bool CConnection::WindowExists(WindowHandle) { return true; }
+bool CWaylandWindowSystem::WindowExists(WindowHandle) { return true; }
 
-bool CConnection::HasFocus(WindowHandle window) {
-    return m_keyboardFocus != nullptr && m_keyboardFocus == Surface(window);
+bool CWaylandWindowSystem::HasFocus(WindowHandle window) {
+    return m_keyboardFocus != nullptr && m_keyboardFocus == ToSurface(window);
 }
 
 // Background levels are accepted and deliver input only while a surface of the host has focus:
 // Wayland sends a client nothing else. Without pointer constraints there is no exclusive mouse.
-bool CConnection::SupportsLevel(DeviceIdentifier kind, uint32_t flags) {
+bool CWaylandWindowSystem::SupportsLevel(DeviceIdentifier kind, uint32_t flags) {
     return !IsExclusiveMouse(kind, flags) || m_constraints != nullptr;
 }
 
 // The library's objects always listen, whatever is acquired.
-void CConnection::SelectInput(bool, bool) {}
+void CWaylandWindowSystem::SelectInput(bool, bool) {}
 
-void CConnection::WatchWindow(WindowHandle, bool) {}
+void CWaylandWindowSystem::WatchWindow(WindowHandle, bool) {}
 
 // What is queued is taken first, so that the seed and the focus answer after it are as fresh as
 // the socket; a key tapped before the acquisition is part of the past the seed leaves out.
-uint32_t CConnection::Seed(DeviceIdentifier kind, CStateSeed &seed) {
+uint32_t CWaylandWindowSystem::Seed(DeviceIdentifier kind, CStateSeed &seed) {
     Pump();
     if (kind == DeviceIdentifier::SysKeyboard) {
         for (uint32_t code = 0; code < kTrackedKeyCodes; ++code) {
-            if (m_keysDown[code]) {
-                seed.KeyDown(code);
+            const uint8_t keyCode = linux_keys::EvdevToKeyCode(code);
+            if (m_keysDown[code] && keyCode != 0) {
+                seed.KeyDown(keyCode);
             }
         }
     } else {
@@ -64,21 +66,21 @@ uint32_t CConnection::Seed(DeviceIdentifier kind, CStateSeed &seed) {
 
 // The keyboard needs no grab: the compositor already sends keys only to the focused surface,
 // which is what an exclusive foreground keyboard is acquired for.
-bool CConnection::Grab(DeviceIdentifier kind, WindowHandle window) {
+bool CWaylandWindowSystem::Grab(DeviceIdentifier kind, WindowHandle window) {
     if (kind == DeviceIdentifier::SysKeyboard) {
         return true;
     }
-    if (m_grabSurface == Surface(window)) {
+    if (m_grabSurface == ToSurface(window)) {
         return true;
     }
     Unlock();
-    m_grabSurface = Surface(window);
+    m_grabSurface = ToSurface(window);
     Lock();
     SendRequests();
     return true;
 }
 
-void CConnection::Ungrab(DeviceIdentifier kind) {
+void CWaylandWindowSystem::Ungrab(DeviceIdentifier kind) {
     if (kind != DeviceIdentifier::SysKeyboard) {
         Unlock();
         SendRequests();
@@ -87,11 +89,11 @@ void CConnection::Ungrab(DeviceIdentifier kind) {
 
 // The compositor handles a client's requests in order, so what the library gave back is given
 // back before anything the host or another client asks next once it is sent.
-void CConnection::Synchronize() { SendRequests(); }
+void CWaylandWindowSystem::Synchronize() { SendRequests(); }
 
 // Persistent: the compositor lifts the lock while the surface has no focus and sets it again when
 // focus returns, with no request of the library's.
-void CConnection::Lock() {
+void CWaylandWindowSystem::Lock() {
     if (m_grabSurface == nullptr || m_pointer == nullptr || m_constraints == nullptr ||
         m_lock != nullptr) {
         return;
@@ -108,7 +110,7 @@ void CConnection::Lock() {
 
 // The cursor stays hidden until the host sets its own again, as it does at the pointer's next
 // enter: the library cannot know what the host had set.
-void CConnection::Unlock() {
+void CWaylandWindowSystem::Unlock() {
     m_grabSurface = nullptr;
     if (m_lock != nullptr) {
         zwp_locked_pointer_v1_destroy(m_lock);
@@ -117,7 +119,7 @@ void CConnection::Unlock() {
     }
 }
 
-void CConnection::HideCursor() {
+void CWaylandWindowSystem::HideCursor() {
     if (m_pointer != nullptr) {
         wl_pointer_set_cursor(m_pointer, m_pointerEnterSerial, nullptr, 0, 0);
         m_requestsUnsent = true;

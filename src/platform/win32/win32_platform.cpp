@@ -55,11 +55,11 @@ IDirectInputDevice8A *AsReal(DirectInputDevice *device) {
     return reinterpret_cast<IDirectInputDevice8A *>(device);
 }
 
-const GUID &RealIdentifier(DeviceIdentifier identifier) {
+const GUID &ToRealIdentifier(DeviceIdentifier identifier) {
     return identifier == DeviceIdentifier::SysKeyboard ? GUID_SysKeyboard : GUID_SysMouse;
 }
 
-const DIDATAFORMAT *RealFormat(DataFormat format) {
+const DIDATAFORMAT *ToRealFormat(DataFormat format) {
     return format == DataFormat::Keyboard ? &c_dfDIKeyboard : &c_dfDIMouse;
 }
 
@@ -84,7 +84,7 @@ HRESULT CreateDevice(DirectInput *directInput, DeviceIdentifier identifier,
     IDirectInputDevice8A *created = nullptr;
     const HRESULT result =
         AsReal(directInput)
-            ->CreateDevice(RealIdentifier(identifier), &created, static_cast<LPUNKNOWN>(outer));
+            ->CreateDevice(ToRealIdentifier(identifier), &created, static_cast<LPUNKNOWN>(outer));
     if (SUCCEEDED(result)) {
         *device = reinterpret_cast<DirectInputDevice *>(created);
     }
@@ -92,7 +92,7 @@ HRESULT CreateDevice(DirectInput *directInput, DeviceIdentifier identifier,
 }
 
 HRESULT SetDataFormat(DirectInputDevice *device, DataFormat format) {
-    return AsReal(device)->SetDataFormat(RealFormat(format));
+    return AsReal(device)->SetDataFormat(ToRealFormat(format));
 }
 
 HRESULT SetCooperativeLevel(DirectInputDevice *device, HWND window, uint32_t flags) {

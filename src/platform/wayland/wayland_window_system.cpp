@@ -1,5 +1,6 @@
-#include "wayland_connection.h"
+#include "wayland_window_system.h"
 
+#include <linux/input-event-codes.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/linux/evdev_keys.h"
 #include "pointer-constraints-unstable-v1-client.h"
 #include "relative-pointer-unstable-v1-client.h"
 #include "wayland_listeners.h"
@@ -25,7 +27,7 @@ constexpr uint32_t kPointerConstraintsVersion = 1;
 constexpr int kMostReadsPerPump = 256;
 
 // evdev's BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE are DirectInput's buttons 0 to 3.
-constexpr uint32_t kFirstButton = 0x110;
+constexpr uint32_t kFirstButton = BTN_LEFT;
 
 bool IsClass(void *proxy, const char *name) {
     const char *actual = wl_proxy_get_class(static_cast<wl_proxy *>(proxy));
@@ -38,12 +40,12 @@ emulated::FixedPoint ToFixedPoint(wl_fixed_t value) {
                                              << (emulated::kFixedPointShift - 8));
 }
 
-WindowHandle Handle(wl_surface *surface) { return reinterpret_cast<WindowHandle>(surface); }
+WindowHandle ToHandle(wl_surface *surface) { return reinterpret_cast<WindowHandle>(surface); }
 
 } // namespace
 
-CConnection *CConnection::Open(wl_display *display, CEventSink &sink,
-                               emulated::OpenFailure *failure) {
+CWaylandWindowSystem *CWaylandWindowSystem::Open(wl_display *display, CEventSink &sink,
+                                                 emulated::OpenFailure *failure) {
     // Wayland cannot check an arbitrary pointer; a proxy of another class it can tell.
     if (display == nullptr || !IsClass(display, "wl_display")) {
         *failure = emulated::OpenFailure::BadHandle;
@@ -53,7 +55,7 @@ CConnection *CConnection::Open(wl_display *display, CEventSink &sink,
         *failure = emulated::OpenFailure::NoDisplay;
         return nullptr;
     }
-    auto *created = new (std::nothrow) CConnection(display, sink);
+    auto *created = new (std::nothrow) CWaylandWindowSystem(display, sink);
     if (created == nullptr) {
         *failure = emulated::OpenFailure::OutOfMemory;
         return nullptr;
@@ -69,7 +71,7 @@ CConnection *CConnection::Open(wl_display *display, CEventSink &sink,
 // Three round trips, all on the private queue: the globals; the seat's capabilities, which make
 // the keyboard and pointer; their first events (the keymap, and the enter that lists the keys
 // held now). With two, a key released meanwhile was missed.
-bool CConnection::SetUp() {
+bool CWaylandWindowSystem::SetUp() {
     m_queue = wl_display_create_queue(m_display);
     if (m_queue == nullptr) {
         return false;
@@ -96,7 +98,7 @@ bool CConnection::SetUp() {
 // Each object is destroyed with its destructor request where it has one. On a connection in
 // error libwayland sends nothing and only frees the proxy, so this is safe after the compositor
 // went away.
-CConnection::~CConnection() {
+CWaylandWindowSystem::~CWaylandWindowSystem() {
     Unlock();
     DropKeyboard();
     DropPointer();
@@ -126,20 +128,20 @@ CConnection::~CConnection() {
     }
 }
 
-bool CConnection::Broken() {
+bool CWaylandWindowSystem::Broken() {
     if (!m_broken && wl_display_get_error(m_display) != 0) {
         m_broken = true;
     }
     return m_broken;
 }
 
-void CConnection::ReadEvents() { Pump(); }
+void CWaylandWindowSystem::ReadEvents() { Pump(); }
 
 // The socket is polled before a read is prepared: an idle frame is then one poll and nothing
 // more. A read prepared after the poll cannot block on an emptied socket (libwayland reads
 // without waiting); it waits only for another thread's prepared read, as the threading contract
 // of docs/linux-wayland.md says.
-void CConnection::Pump() {
+void CWaylandWindowSystem::Pump() {
     if (Broken()) {
         return;
     }
@@ -168,14 +170,14 @@ void CConnection::Pump() {
 
 // Requests the library made while dispatching (a relative pointer, a lock, a cursor) go out with
 // no wait: a full socket keeps them for the next try. Nothing made, no call at all.
-void CConnection::SendRequests() {
+void CWaylandWindowSystem::SendRequests() {
     if (m_requestsUnsent && (wl_display_flush(m_display) >= 0 || errno != EAGAIN)) {
         m_requestsUnsent = false;
     }
 }
 
-void CConnection::GlobalAdded(wl_registry *registry, uint32_t name, const char *interface,
-                              uint32_t version) {
+void CWaylandWindowSystem::GlobalAdded(wl_registry *registry, uint32_t name, const char *interface,
+                                       uint32_t version) {
     if (m_seat == nullptr && std::strcmp(interface, wl_seat_interface.name) == 0) {
         m_seatVersion = std::min(version, kSeatVersion);
         m_seat = static_cast<wl_seat *>(
@@ -195,7 +197,7 @@ void CConnection::GlobalAdded(wl_registry *registry, uint32_t name, const char *
 
 // A capability that goes away leaves its objects inert, and the compositor never revives them:
 // they are released, and new ones made when it comes back.
-void CConnection::CapabilitiesChanged(uint32_t capabilities) {
+void CWaylandWindowSystem::CapabilitiesChanged(uint32_t capabilities) {
     const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (keyboard && m_keyboard == nullptr) {
@@ -210,13 +212,13 @@ void CConnection::CapabilitiesChanged(uint32_t capabilities) {
     }
 }
 
-void CConnection::MakeKeyboard() {
+void CWaylandWindowSystem::MakeKeyboard() {
     m_keyboard = wl_seat_get_keyboard(m_seat);
     DispatchKeyboard(m_keyboard, *this);
     m_requestsUnsent = true;
 }
 
-void CConnection::DropKeyboard() {
+void CWaylandWindowSystem::DropKeyboard() {
     if (m_keyboard == nullptr) {
         return;
     }
@@ -232,7 +234,7 @@ void CConnection::DropKeyboard() {
     m_requestsUnsent = true;
 }
 
-void CConnection::MakePointer() {
+void CWaylandWindowSystem::MakePointer() {
     m_pointer = wl_seat_get_pointer(m_seat);
     DispatchPointer(m_pointer, *this);
     m_requestsUnsent = true;
@@ -241,7 +243,7 @@ void CConnection::MakePointer() {
     }
 }
 
-void CConnection::DropPointer() {
+void CWaylandWindowSystem::DropPointer() {
     if (m_pointer == nullptr) {
         return;
     }
@@ -268,7 +270,7 @@ void CConnection::DropPointer() {
 // Made at the pointer's first enter, never before: sway 1.7 crashes when a relative pointer is
 // asked for on a pointer made after the seat lost its pointer capability, and such a pointer,
 // inert, never gets an enter.
-void CConnection::MakeRelativePointer() {
+void CWaylandWindowSystem::MakeRelativePointer() {
     if (m_relativeManager == nullptr || m_relativePointer != nullptr || m_pointer == nullptr) {
         return;
     }
@@ -278,15 +280,17 @@ void CConnection::MakeRelativePointer() {
     m_requestsUnsent = true;
 }
 
-void CConnection::ReportKey(uint32_t evdevCode, bool down) {
+void CWaylandWindowSystem::ReportKey(uint32_t evdevCode, bool down) {
     if (evdevCode < kTrackedKeyCodes) {
         m_keysDown[evdevCode] = down;
     }
     const uint32_t serial = m_nextSerial++;
-    m_sink.KeyChanged(evdevCode, down, serial);
+    if (const uint8_t code = linux_keys::EvdevToKeyCode(evdevCode)) {
+        m_sink.KeyChanged(code, down, serial);
+    }
 }
 
-void CConnection::ReportButton(uint32_t evdevButton, bool down) {
+void CWaylandWindowSystem::ReportButton(uint32_t evdevButton, bool down) {
     const uint32_t button = evdevButton - kFirstButton;
     if (evdevButton < kFirstButton || button >= emulated::kMouseButtons) {
         return;
@@ -296,21 +300,21 @@ void CConnection::ReportButton(uint32_t evdevButton, bool down) {
     m_sink.ButtonChanged(static_cast<int>(button), down, serial);
 }
 
-void CConnection::ReportMotion(wl_fixed_t dx, wl_fixed_t dy) {
+void CWaylandWindowSystem::ReportMotion(wl_fixed_t dx, wl_fixed_t dy) {
     const uint32_t serial = m_nextSerial++;
     if (dx != 0 || dy != 0) {
         m_sink.MouseMoved(ToFixedPoint(dx), ToFixedPoint(dy), serial);
     }
 }
 
-void CConnection::ReportWheel(int32_t hundredTwentieths) {
+void CWaylandWindowSystem::ReportWheel(int32_t hundredTwentieths) {
     const uint32_t serial = m_nextSerial++;
     if (hundredTwentieths != 0) {
         m_sink.WheelTurned(hundredTwentieths, serial);
     }
 }
 
-void CConnection::ReleaseAllKeys() {
+void CWaylandWindowSystem::ReleaseAllKeys() {
     for (uint32_t code = 0; code < kTrackedKeyCodes; ++code) {
         if (m_keysDown[code]) {
             ReportKey(code, false);
@@ -318,7 +322,7 @@ void CConnection::ReleaseAllKeys() {
     }
 }
 
-void CConnection::ReleaseAllButtons() {
+void CWaylandWindowSystem::ReleaseAllButtons() {
     for (int button = 0; button < emulated::kMouseButtons; ++button) {
         if (m_buttonsDown[button]) {
             ReportButton(kFirstButton + static_cast<uint32_t>(button), false);
@@ -327,11 +331,11 @@ void CConnection::ReleaseAllButtons() {
 }
 
 // The keys listed are those held as focus came: the state starts from them.
-void CConnection::KeyboardEntered(wl_surface *surface, const wl_array *keys) {
+void CWaylandWindowSystem::KeyboardEntered(wl_surface *surface, const wl_array *keys) {
     m_keyboardFocus = surface;
     const uint32_t serial = m_nextSerial++;
     if (surface != nullptr) {
-        m_sink.FocusChanged(Handle(surface), true, serial);
+        m_sink.FocusChanged(ToHandle(surface), true, serial);
     }
     bool listed[kTrackedKeyCodes] = {};
     const auto *codes = static_cast<const uint32_t *>(keys->data);
@@ -349,7 +353,7 @@ void CConnection::KeyboardEntered(wl_surface *surface, const wl_array *keys) {
 
 // Keys released elsewhere are never heard of, so all count as released here. A null surface is
 // one the host destroyed: libwayland no longer knows the object the event names.
-void CConnection::KeyboardLeft(wl_surface *surface) {
+void CWaylandWindowSystem::KeyboardLeft(wl_surface *surface) {
     wl_surface *left = surface != nullptr ? surface : m_keyboardFocus;
     m_keyboardFocus = nullptr;
     ReleaseAllKeys();
@@ -357,13 +361,14 @@ void CConnection::KeyboardLeft(wl_surface *surface) {
     if (left == nullptr) {
         return;
     }
-    m_sink.FocusChanged(Handle(left), false, serial);
+    m_sink.FocusChanged(ToHandle(left), false, serial);
     if (surface == nullptr) {
-        m_sink.WindowDestroyed(Handle(left));
+        m_sink.WindowDestroyed(ToHandle(left));
     }
 }
 
-void CConnection::PointerEntered(wl_surface *surface, uint32_t serial, wl_fixed_t x, wl_fixed_t y) {
+void CWaylandWindowSystem::PointerEntered(wl_surface *surface, uint32_t serial, wl_fixed_t x,
+                                          wl_fixed_t y) {
     m_pointerFocus = surface;
     m_pointerEnterSerial = serial;
     m_pointerPosition[0] = x;
@@ -374,13 +379,13 @@ void CConnection::PointerEntered(wl_surface *surface, uint32_t serial, wl_fixed_
     }
 }
 
-void CConnection::PointerLeft(wl_surface *) {
+void CWaylandWindowSystem::PointerLeft(wl_surface *) {
     m_pointerFocus = nullptr;
     ReleaseAllButtons();
 }
 
 // With a relative pointer the motion comes from it, and the position is never needed.
-void CConnection::PointerMoved(wl_fixed_t x, wl_fixed_t y) {
+void CWaylandWindowSystem::PointerMoved(wl_fixed_t x, wl_fixed_t y) {
     if (m_relativeManager != nullptr) {
         return;
     }
@@ -396,7 +401,7 @@ void CConnection::PointerMoved(wl_fixed_t x, wl_fixed_t y) {
 namespace frameinput::platform::emulated {
 
 CWindowSystem *OpenWindowSystem(HINSTANCE instance, CEventSink &sink, OpenFailure *failure) {
-    return wayland::CConnection::Open(static_cast<wl_display *>(instance), sink, failure);
+    return wayland::CWaylandWindowSystem::Open(static_cast<wl_display *>(instance), sink, failure);
 }
 
 } // namespace frameinput::platform::emulated

@@ -1,7 +1,6 @@
-#include "x11_connection.h"
+#include "x11_window_system.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <new>
 
 namespace frameinput::platform::x11 {
@@ -15,11 +14,8 @@ constexpr uint32_t kMouseMask = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
                                 XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
 constexpr uint32_t kWindowMask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
-// X keycodes are evdev codes plus 8 under the evdev keymap of Linux X servers.
-constexpr uint32_t kFirstKeycode = 8;
-
 // X buttons 1, 3, 2 and 8 are DirectInput's buttons 0 to 3; -1 for the others.
-int ButtonIndex(uint32_t xButton) {
+int ToButtonIndex(uint32_t xButton) {
     switch (xButton) {
     case 1:
         return 0;
@@ -42,13 +38,13 @@ void ReportButton(CEventSink &sink, uint32_t xButton, bool down, uint32_t serial
         }
         return;
     }
-    const int index = ButtonIndex(xButton);
+    const int index = ToButtonIndex(xButton);
     if (index >= 0) {
         sink.ButtonChanged(index, down, serial);
     }
 }
 
-emulated::FixedPoint FixedPoint(const xcb_input_fp3232_t &value) {
+emulated::FixedPoint ToFixedPoint(const xcb_input_fp3232_t &value) {
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(value.integral)) << 32 |
                                 value.frac);
 }
@@ -65,7 +61,7 @@ void ReportMotion(CEventSink &sink, const xcb_input_raw_motion_event_t &event) {
     int next = 0;
     for (int axis = 0; axis < 2; ++axis) {
         if ((mask[0] & (1u << axis)) != 0) {
-            motion[axis] = FixedPoint(values[next++]);
+            motion[axis] = ToFixedPoint(values[next++]);
         }
     }
     sink.MouseMoved(motion[0], motion[1], event.full_sequence);
@@ -73,7 +69,7 @@ void ReportMotion(CEventSink &sink, const xcb_input_raw_motion_event_t &event) {
 
 } // namespace
 
-CConnection *CConnection::Open(CEventSink &sink, emulated::OpenFailure *failure) {
+CX11WindowSystem *CX11WindowSystem::Open(CEventSink &sink, emulated::OpenFailure *failure) {
     CPipeSignalGuard guard;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
@@ -85,15 +81,14 @@ CConnection *CConnection::Open(CEventSink &sink, emulated::OpenFailure *failure)
     const xcb_query_extension_reply_t *extension =
         xcb_get_extension_data(connection, &xcb_input_id);
     // Below 2.1 any grab, the library's own included, stops raw events.
-    xcb_input_xi_query_version_reply_t *version =
-        extension != nullptr && extension->present
-            ? xcb_input_xi_query_version_reply(
-                  connection, xcb_input_xi_query_version(connection, 2, 2), nullptr)
-            : nullptr;
+    const COwned<xcb_input_xi_query_version_reply_t> version =
+        Own(extension != nullptr && extension->present
+                ? xcb_input_xi_query_version_reply(
+                      connection, xcb_input_xi_query_version(connection, 2, 2), nullptr)
+                : nullptr);
     const bool usable =
         version != nullptr && (version->major_version > 2 ||
                                (version->major_version == 2 && version->minor_version >= 1));
-    std::free(version);
     if (!usable) {
         xcb_disconnect(connection);
         *failure = emulated::OpenFailure::NotSupported;
@@ -109,7 +104,7 @@ CConnection *CConnection::Open(CEventSink &sink, emulated::OpenFailure *failure)
         *failure = emulated::OpenFailure::NoDisplay;
         return nullptr;
     }
-    auto *created = new (std::nothrow) CConnection(sink);
+    auto *created = new (std::nothrow) CX11WindowSystem(sink);
     if (created == nullptr) {
         xcb_disconnect(connection);
         *failure = emulated::OpenFailure::OutOfMemory;
@@ -118,15 +113,14 @@ CConnection *CConnection::Open(CEventSink &sink, emulated::OpenFailure *failure)
     created->m_connection = connection;
     created->m_root = screens.data->root;
     created->m_inputOpcode = extension->major_opcode;
-    xcb_input_xi_get_client_pointer_reply_t *pointer = xcb_input_xi_get_client_pointer_reply(
-        connection, xcb_input_xi_get_client_pointer(connection, XCB_NONE), nullptr);
+    const auto pointer = Own(xcb_input_xi_get_client_pointer_reply(
+        connection, xcb_input_xi_get_client_pointer(connection, XCB_NONE), nullptr));
     // 2 is the server's first master pointer, the client pointer of every client until set.
     created->m_pointer = pointer != nullptr && pointer->set ? pointer->deviceid : 2;
-    std::free(pointer);
     return created;
 }
 
-CConnection::~CConnection() {
+CX11WindowSystem::~CX11WindowSystem() {
     if (m_invisibleCursor != XCB_NONE && !Broken()) {
         CPipeSignalGuard guard;
         xcb_free_cursor(m_connection, m_invisibleCursor);
@@ -135,23 +129,22 @@ CConnection::~CConnection() {
     xcb_disconnect(m_connection);
 }
 
-bool CConnection::Broken() {
+bool CX11WindowSystem::Broken() {
     if (!m_broken && xcb_connection_has_error(m_connection)) {
         m_broken = true;
     }
     return m_broken;
 }
 
-void CConnection::ReadEvents() {
+void CX11WindowSystem::ReadEvents() {
     // Each call takes a queued event if there is one, and reads the socket without blocking only
     // when none is left: an idle read is one system call that finds nothing.
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        Dispatch(event);
-        std::free(event);
+    while (const auto event = Own(xcb_poll_for_event(m_connection))) {
+        Dispatch(event.get());
     }
 }
 
-void CConnection::Dispatch(const xcb_generic_event_t *event) {
+void CX11WindowSystem::Dispatch(const xcb_generic_event_t *event) {
     switch (event->response_type & 0x7F) {
     case XCB_GE_GENERIC:
         DispatchInput(event);
@@ -177,7 +170,7 @@ void CConnection::Dispatch(const xcb_generic_event_t *event) {
     }
 }
 
-void CConnection::DispatchInput(const xcb_generic_event_t *event) {
+void CX11WindowSystem::DispatchInput(const xcb_generic_event_t *event) {
     const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
     if (generic->extension != m_inputOpcode) {
         return;
@@ -186,9 +179,9 @@ void CConnection::DispatchInput(const xcb_generic_event_t *event) {
     switch (generic->event_type) {
     case XCB_INPUT_RAW_KEY_PRESS:
     case XCB_INPUT_RAW_KEY_RELEASE:
-        if (raw->detail >= kFirstKeycode) {
-            m_sink.KeyChanged(raw->detail - kFirstKeycode,
-                              generic->event_type == XCB_INPUT_RAW_KEY_PRESS, raw->full_sequence);
+        if (const uint8_t code = XKeycodeToKeyCode(raw->detail)) {
+            m_sink.KeyChanged(code, generic->event_type == XCB_INPUT_RAW_KEY_PRESS,
+                              raw->full_sequence);
         }
         break;
     case XCB_INPUT_RAW_BUTTON_PRESS:
@@ -204,7 +197,7 @@ void CConnection::DispatchInput(const xcb_generic_event_t *event) {
     }
 }
 
-void CConnection::SelectInput(bool keyboard, bool mouse) {
+void CX11WindowSystem::SelectInput(bool keyboard, bool mouse) {
     CPipeSignalGuard guard;
     struct {
         xcb_input_event_mask_t head;
@@ -214,14 +207,14 @@ void CConnection::SelectInput(bool keyboard, bool mouse) {
     xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
 }
 
-void CConnection::WatchWindow(WindowHandle window, bool watch) {
+void CX11WindowSystem::WatchWindow(WindowHandle window, bool watch) {
     CPipeSignalGuard guard;
     const uint32_t windowMask = watch ? kWindowMask : 0;
     xcb_change_window_attributes(m_connection, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK,
                                  &windowMask);
 }
 
-xcb_cursor_t CConnection::InvisibleCursor() {
+xcb_cursor_t CX11WindowSystem::InvisibleCursor() {
     if (m_invisibleCursor != XCB_NONE) {
         return m_invisibleCursor;
     }
@@ -277,7 +270,7 @@ CPipeSignalGuard::~CPipeSignalGuard() {
 namespace frameinput::platform::emulated {
 
 CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, OpenFailure *failure) {
-    return x11::CConnection::Open(sink, failure);
+    return x11::CX11WindowSystem::Open(sink, failure);
 }
 
 } // namespace frameinput::platform::emulated

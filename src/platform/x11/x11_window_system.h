@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
 #include "platform/emulated/window_system.h"
+#include "platform/linux/evdev_keys.h"
 
 namespace frameinput::platform::x11 {
 
@@ -20,12 +23,26 @@ using emulated::CEventSink;
 using emulated::CStateSeed;
 using emulated::WindowHandle;
 
-class CConnection final : public emulated::CWindowSystem {
+// xcb hands over every reply and event in memory of the C heap, which its taker frees.
+struct CFreeWithC {
+    void operator()(void *memory) const noexcept { std::free(memory); }
+};
+template <class Reply> using COwned = std::unique_ptr<Reply, CFreeWithC>;
+template <class Reply> COwned<Reply> Own(Reply *reply) { return COwned<Reply>(reply); }
+
+// The DirectInput key code of an X keycode, or 0: X keycodes are evdev codes plus 8 under the
+// evdev keymap of Linux X servers.
+inline uint8_t XKeycodeToKeyCode(uint32_t xKeycode) {
+    constexpr uint32_t kFirstKeycode = 8;
+    return xKeycode >= kFirstKeycode ? linux_keys::EvdevToKeyCode(xKeycode - kFirstKeycode) : 0;
+}
+
+class CX11WindowSystem final : public emulated::CWindowSystem {
 public:
     // A new connection to the display that DISPLAY names, with XInput 2.1 or later, or null and
     // why not.
-    static CConnection *Open(CEventSink &sink, emulated::OpenFailure *failure);
-    ~CConnection() override;
+    static CX11WindowSystem *Open(CEventSink &sink, emulated::OpenFailure *failure);
+    ~CX11WindowSystem() override;
 
     bool Broken() override;
     void ReadEvents() override;
@@ -40,7 +57,7 @@ public:
     void Synchronize() override;
 
 private:
-    explicit CConnection(CEventSink &sink) : m_sink(sink) {}
+    explicit CX11WindowSystem(CEventSink &sink) : m_sink(sink) {}
 
     void Dispatch(const xcb_generic_event_t *event);
     void DispatchInput(const xcb_generic_event_t *event);

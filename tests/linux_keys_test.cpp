@@ -8,6 +8,7 @@
 
 #include "platform/linux/evdev_keys.h"
 
+namespace frameinput::testing {
 namespace {
 
 struct LinuxKey {
@@ -17,16 +18,16 @@ struct LinuxKey {
 };
 void PrintTo(const LinuxKey &key, std::ostream *out) { *out << key.label; }
 
-class X11KeyNameTest : public ::testing::TestWithParam<LinuxKey> {};
+class CLinuxKeyNameTest : public ::testing::TestWithParam<LinuxKey> {};
 
-TEST_P(X11KeyNameTest, TheTableGivesTheCodeOfTheName) {
-    const uint8_t code = frameinput::platform::evdev::EvdevToKeyCode(GetParam().evdev);
+TEST_P(CLinuxKeyNameTest, TheTableGivesTheCodeOfTheName) {
+    const uint8_t code = platform::linux_keys::EvdevToKeyCode(GetParam().evdev);
     ASSERT_NE(InputKeyName(code), nullptr) << "code 0x" << std::hex << int{code};
     EXPECT_STREQ(InputKeyName(code), GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, X11KeyNameTest,
+    Keys, CLinuxKeyNameTest,
     ::testing::Values(
         LinuxKey{"Escape", KEY_ESC, "ESCAPE"}, LinuxKey{"A", KEY_A, "A"},
         LinuxKey{"LeftShift", KEY_LEFTSHIFT, "LSHIFT"},
@@ -39,3 +40,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LinuxKey> &info) { return info.param.label; });
 
 } // namespace
+} // namespace frameinput::testing

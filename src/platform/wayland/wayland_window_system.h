@@ -28,12 +28,13 @@ using emulated::WindowHandle;
 // evdev codes the keyboard tracks; every code the DirectInput table knows lies below.
 constexpr uint32_t kTrackedKeyCodes = 256;
 
-class CConnection final : public emulated::CWindowSystem {
+class CWaylandWindowSystem final : public emulated::CWindowSystem {
 public:
     // A reader on `display`, the host's connection, set up with round trips on the private queue
     // only; or null and DirectInput's reason.
-    static CConnection *Open(wl_display *display, CEventSink &sink, emulated::OpenFailure *failure);
-    ~CConnection() override;
+    static CWaylandWindowSystem *Open(wl_display *display, CEventSink &sink,
+                                      emulated::OpenFailure *failure);
+    ~CWaylandWindowSystem() override;
 
     bool Broken() override;
     void ReadEvents() override;
@@ -66,7 +67,8 @@ public:
     void CapabilitiesChanged(uint32_t capabilities);
 
 private:
-    CConnection(wl_display *display, CEventSink &sink) : m_display(display), m_sink(sink) {}
+    CWaylandWindowSystem(wl_display *display, CEventSink &sink)
+        : m_display(display), m_sink(sink) {}
 
     bool SetUp();
     // Dispatches what is queued for the library and reads the socket while it is readable,
