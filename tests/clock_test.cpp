@@ -12,7 +12,7 @@ namespace {
 
 using frameinput::CPollClock;
 
-class PollClockTest : public ::testing::Test {
+class CPollClockTest : public ::testing::Test {
 protected:
     void SetUp() override { FiScriptedSetCounter(1000); }
     void TearDown() override {
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(PollClockTest, SuccessiveReadingsNeitherLoseNorRepeatTime) {
+TEST_F(CPollClockTest, SuccessiveReadingsNeitherLoseNorRepeatTime) {
     CPollClock clock;
     FiScriptedAdvanceCounter(2500000);
     EXPECT_DOUBLE_EQ(clock.Elapsed(), 0.25);
@@ -29,7 +29,7 @@ TEST_F(PollClockTest, SuccessiveReadingsNeitherLoseNorRepeatTime) {
     EXPECT_DOUBLE_EQ(clock.Elapsed(), 1e-7);
 }
 
-TEST_F(PollClockTest, RestartStartsTheIntervalAnew) {
+TEST_F(CPollClockTest, RestartStartsTheIntervalAnew) {
     CPollClock clock;
     FiScriptedAdvanceSeconds(5.0);
     clock.Restart();
@@ -37,20 +37,20 @@ TEST_F(PollClockTest, RestartStartsTheIntervalAnew) {
     EXPECT_DOUBLE_EQ(clock.Elapsed(), 0.5);
 }
 
-TEST_F(PollClockTest, ABackwardCounterGivesANegativeInterval) {
+TEST_F(CPollClockTest, ABackwardCounterGivesANegativeInterval) {
     CPollClock clock;
     FiScriptedSetCounter(1000 - 10000000);
     EXPECT_DOUBLE_EQ(clock.Elapsed(), -1.0);
 }
 
-TEST_F(PollClockTest, AGapOfDaysComesBackWhole) {
+TEST_F(CPollClockTest, AGapOfDaysComesBackWhole) {
     CPollClock clock;
     const int64_t tenDays = int64_t{10} * 24 * 3600 * FI_SCRIPTED_COUNTER_FREQUENCY;
     FiScriptedAdvanceCounter(tenDays);
     EXPECT_DOUBLE_EQ(clock.Elapsed(), 10.0 * 24 * 3600);
 }
 
-TEST_F(PollClockTest, ACounterWithoutFrequencyGivesZeroSeconds) {
+TEST_F(CPollClockTest, ACounterWithoutFrequencyGivesZeroSeconds) {
     frameinput::platform::scripted::SetCounterFrequency(0);
     CPollClock clock;
     FiScriptedAdvanceCounter(12345);
@@ -61,7 +61,7 @@ TEST_F(PollClockTest, ACounterWithoutFrequencyGivesZeroSeconds) {
 
 // The division happens once, at construction: a later change of the frequency does not reach a
 // clock that exists.
-TEST_F(PollClockTest, FrequencyIsReadOnceAtConstruction) {
+TEST_F(CPollClockTest, FrequencyIsReadOnceAtConstruction) {
     CPollClock clock;
     frameinput::platform::scripted::SetCounterFrequency(1);
     FiScriptedAdvanceCounter(5000000);
