@@ -15,6 +15,9 @@
 
 namespace frameinput::platform {
 
+// The stand-ins for DirectInput's own objects come from the C heap, not from AllocateObject:
+// FiScriptedFailAllocations counts the library's objects only, so a host's test of a failed
+// allocation fails the object it means and never a DirectInput call it did not script.
 struct DirectInput {
     uint32_t serial;
 };
