@@ -5,6 +5,7 @@
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -26,10 +27,6 @@ namespace {
 constexpr char kHostClass[] = "frameinput-host";
 constexpr char kOtherAppId[] = "frameinput-other";
 constexpr int kWaitMilliseconds = 20000;
-
-// The middle of the 1024 by 768 output, which the host's window fills while it is alone there.
-constexpr uint32_t kCentreX = 512;
-constexpr uint32_t kCentreY = 384;
 
 // A key DirectInput has no code for, so the library leaves it out: its raw release reaching the
 // host's connection says that everything injected before it has reached X clients. (A round trip
@@ -86,7 +83,7 @@ bool IsStopped(pid_t pid) {
 } // namespace
 
 CXwaylandFixture::CXwaylandFixture()
-    : CServerFixture(
+    : CInjectedFixture(
           "Xwayland",
           {{Capability::BackgroundInput,
             "Xwayland has input only while one of its windows has the focus; raw events stop "
@@ -308,15 +305,6 @@ void CXwaylandFixture::DestroyWindow() {
     m_client->DestroyWindow(m_window);
     m_hostFocused = false;
     m_injector->Sync();
-}
-
-// Linux numbers the buttons in DirectInput's order: left, right, middle, side, extra.
-void CXwaylandFixture::PressButton(int index) {
-    m_injector->PressButton(BTN_LEFT + static_cast<uint32_t>(index));
-}
-
-void CXwaylandFixture::ReleaseButton(int index) {
-    m_injector->ReleaseButton(BTN_LEFT + static_cast<uint32_t>(index));
 }
 
 bool CXwaylandFixture::FocusElsewhere() {

@@ -7,14 +7,13 @@
 
 #include <memory>
 
-#include "e2e/server_fixture.h"
+#include "injected_fixture.h"
 #include "sway_compositor.h"
-#include "wayland_clients.h"
 #include "x_server.h"
 
 namespace frameinput::testing {
 
-class CXwaylandFixture : public CServerFixture {
+class CXwaylandFixture : public CInjectedFixture {
 public:
     CXwaylandFixture();
     ~CXwaylandFixture() override;
@@ -34,13 +33,6 @@ public:
     // An id no client of this server has made.
     HWND ForeignWindow() const override { return AsWindowHandle(0x7FFFFF); }
     void DestroyWindow() override;
-
-    void PressKey(uint32_t evdevCode) override { m_injector->PressKey(evdevCode); }
-    void ReleaseKey(uint32_t evdevCode) override { m_injector->ReleaseKey(evdevCode); }
-    void PressButton(int index) override;
-    void ReleaseButton(int index) override;
-    void MoveBy(double dx, double dy) override { m_injector->MoveBy(dx, dy); }
-    void Scroll(int notches) override { m_injector->Scroll(-notches); }
 
     // The other window is a native Wayland toplevel, which takes the focus as it maps; sway's
     // focus command brings it back to the X window.
@@ -72,7 +64,6 @@ private:
     int m_xwaylandDescriptor = -1;
     std::unique_ptr<CXClient> m_client;
     std::unique_ptr<CXClient> m_rival;
-    std::unique_ptr<CInjector> m_injector;
     std::unique_ptr<CHostWindow> m_other;
     xcb_window_t m_window = XCB_NONE;
     xcb_window_t m_rivalWindow = XCB_NONE;
