@@ -1,5 +1,6 @@
 #include "xwayland_fixture.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/input-event-codes.h>
@@ -7,7 +8,6 @@
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -47,13 +47,55 @@ bool WaitUntilGone(int pidDescriptor) {
     return pidDescriptor >= 0 && poll(&gone, 1, kWaitMilliseconds) == 1;
 }
 
-// Whether the process is stopped by a signal (its state in /proc is T).
-bool IsStopped(pid_t pid) {
+// A process's name and state, from /proc/<pid>/stat: "pid (name) state ...".
+struct ProcessStatus {
+    std::string name;
+    char state;
+};
+
+bool ReadStatus(pid_t pid, ProcessStatus *status) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(stat, line);
-    const size_t name = line.rfind(')');
-    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T';
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) {
+        return false;
+    }
+    status->name = line.substr(open + 1, close - open - 1);
+    status->state = line[close + 2];
+    return true;
+}
+
+bool IsStopped(pid_t pid) {
+    ProcessStatus status;
+    return ReadStatus(pid, &status) && status.state == 'T';
+}
+
+// The Xwayland serving `display` (":N", unique on the machine). wlroots starts it detached from
+// the compositor, whose child it is not; its first argument is the display.
+pid_t FindXwayland(const std::string &display) {
+    DIR *processes = opendir("/proc");
+    pid_t found = -1;
+    while (const dirent *entry = processes != nullptr ? readdir(processes) : nullptr) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        ProcessStatus status;
+        if (pid <= 0 || !ReadStatus(pid, &status) || status.name != "Xwayland") {
+            continue;
+        }
+        std::ifstream commandLine("/proc/" + std::to_string(pid) + "/cmdline");
+        std::string program;
+        std::string first;
+        if (std::getline(commandLine, program, '\0') && std::getline(commandLine, first, '\0') &&
+            first == display) {
+            found = pid;
+            break;
+        }
+    }
+    if (processes != nullptr) {
+        closedir(processes);
+    }
+    return found;
 }
 
 // Runs in a child as Xwayland's user: adds `user` to the server's list of admitted local users,
@@ -187,13 +229,12 @@ bool CXwaylandFixture::CreateHostWindow(std::string *reason) {
         *reason = "cannot connect to Xwayland on " + m_sway.XDisplay();
         return false;
     }
-    ucred peer = {};
-    socklen_t length = sizeof peer;
-    if (getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_PEERCRED, &peer, &length) ==
-        0) {
-        m_xwayland = peer.pid;
-        m_xwaylandDescriptor = PidDescriptorOf(peer.pid);
+    m_xwayland = FindXwayland(m_sway.XDisplay());
+    if (m_xwayland <= 0) {
+        *reason = "no Xwayland process serves " + m_sway.XDisplay();
+        return false;
     }
+    m_xwaylandDescriptor = PidDescriptorOf(m_xwayland);
     m_injector = std::make_unique<CInjector>();
     if (!m_injector->Open(m_sway.Socket(), reason)) {
         return false;

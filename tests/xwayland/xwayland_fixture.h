@@ -43,6 +43,7 @@ public:
     bool TakeByRival(HeldDevice device) override;
     void ReleaseRival() override { Rival().Ungrab(); }
 
+    // The host's X connection is not the library's: nothing of its waits there.
     void DispatchHost() override {}
     bool Sync() override;
 
@@ -59,14 +60,14 @@ private:
     uint8_t RivalGrab(HeldDevice device);
 
     CSwayCompositor m_sway{true};
-    // Xwayland's process, from the host's connection; its pid descriptor tells when it is gone.
+    // Xwayland's process (found by its display once a client made sway start it); its pid
+    // descriptor tells when it is gone.
     pid_t m_xwayland = -1;
     int m_xwaylandDescriptor = -1;
     std::unique_ptr<CXClient> m_client;
     std::unique_ptr<CXClient> m_rival;
     std::unique_ptr<CHostWindow> m_other;
     xcb_window_t m_window = XCB_NONE;
-    xcb_window_t m_rivalWindow = XCB_NONE;
     bool m_hostFocused = false;
 };
 
