@@ -134,6 +134,7 @@ CXwaylandFixture::CXwaylandFixture()
 CXwaylandFixture::~CXwaylandFixture() { StopServer(); }
 
 bool CXwaylandFixture::StartServer(std::string *reason) {
+    // Where sway looks for it: wlroots has the path built in.
     if (access("/usr/bin/Xwayland", X_OK) != 0) {
         *reason = "Xwayland is not installed (Debian: xwayland)";
         return false;
