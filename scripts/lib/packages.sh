@@ -21,6 +21,8 @@ declare -A FRAMEINPUT_PACKAGE_GROUPS=(
     [xtest]="libxcb-xtest0-dev"
     # Headless sway and its keymaps, for the Wayland tests.
     [sway]="libxkbcommon-dev xkb-data sway"
+    # sway's X server, for the X11 library's tests under Xwayland.
+    [xwayland]="xwayland"
     # The example hosts' window libraries.
     [examples]="libsdl2-dev libglfw3-dev"
     # The monitor's Wayland window draws its text from xfonts-base's "fixed" font, gzip-compressed

@@ -112,6 +112,29 @@ TEST_F(CEndToEndTest, FocusLostInBackgroundKeepsInput) {
     Fixture().ReleaseKey(KEY_E);
 }
 
+// Where the server tells a client nothing of a key released while another client's window has
+// the focus (Xwayland), the library must still find out once the focus is back.
+TEST_F(CEndToEndTest, KeyReleasedWhileFocusIsElsewhereIsUpOnReturn) {
+    ASSERT_EQ(AcquireKeyboard(kNonExclusiveBackground), S_OK);
+    Fixture().PressKey(KEY_A);
+    Sync();
+    ASSERT_EQ(DownKeys(ReadKeys()), std::vector<int>{0x1E});
+    FocusElsewhere();
+    ReadKeys();
+    Fixture().ReleaseKey(KEY_A);
+    Sync();
+    FocusHost();
+    // The first read after the return may still have it down; what the library asked then has
+    // its answer by the next.
+    ReadKeys();
+    Sync();
+    EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{});
+    TapKey(KEY_S);
+    Sync();
+    EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{0x1F});
+    EXPECT_EQ(DownKeys(ReadKeys()), std::vector<int>{});
+}
+
 struct WindowLevelCase : NamedCase {
     uint32_t flags;
 };

@@ -35,8 +35,7 @@ constexpr const char kLogFile[] = "sway.log";
 
 // Without a seat line pointer lock and confinement never activate; with focus following the
 // mouse, moving the pointer would move the focus a test sets.
-constexpr const char kConfig[] = "xwayland disable\n"
-                                 "output HEADLESS-1 resolution 1024x768 position 0 0\n"
+constexpr const char kConfig[] = "output HEADLESS-1 resolution 1024x768 position 0 0\n"
                                  "default_border none\n"
                                  "focus_follows_mouse no\n"
                                  "seat * pointer_constraint enable\n";
@@ -112,6 +111,10 @@ std::string LogTail(const std::string &folder) {
 
 CSwayCompositor::~CSwayCompositor() { Stop(); }
 
+uid_t CSwayCompositor::User() { return geteuid() == 0 ? kUnprivilegedUser : geteuid(); }
+
+gid_t CSwayCompositor::Group() { return geteuid() == 0 ? kUnprivilegedGroup : getegid(); }
+
 bool CSwayCompositor::Start(std::string *reason) {
     if (!FindInPath("sway")) {
         *reason = "sway is not installed (Debian: sway)";
@@ -176,7 +179,7 @@ bool CSwayCompositor::Start(std::string *reason) {
 
     std::string display;
     std::ifstream readyFile(readyPath);
-    if (ready && readyFile >> display >> m_swaySocket) {
+    if (ready && readyFile >> display >> m_swaySocket && (!m_xwayland || readyFile >> m_xDisplay)) {
         m_socket = m_runtimeDirectory + "/" + display;
         return true;
     }
@@ -189,7 +192,10 @@ bool CSwayCompositor::WriteConfig(std::string *reason) {
     const std::string readyPath = m_runtimeDirectory + "/" + kReadyFile;
     std::ofstream config(m_runtimeDirectory + "/config");
     // sway runs this once its backend is up: the readiness signal, with both socket names.
-    config << kConfig << "exec echo \"$WAYLAND_DISPLAY $SWAYSOCK\" > " << readyPath << "\n";
+    // Xwayland starts at its first client; DISPLAY is set before sway runs this.
+    config << (m_xwayland ? "xwayland enable\n" : "xwayland disable\n") << kConfig
+           << "exec echo \"$WAYLAND_DISPLAY $SWAYSOCK" << (m_xwayland ? " $DISPLAY" : "") << "\" > "
+           << readyPath << "\n";
     config.close();
     if (!config) {
         *reason = "cannot write sway's configuration";

@@ -2,6 +2,8 @@
 // unprivileged user where the test runs as root, started and stopped by the test process.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "../support/server_process.h"
@@ -10,7 +12,8 @@ namespace frameinput::testing {
 
 class CSwayCompositor : public CServerProcess {
 public:
-    CSwayCompositor() = default;
+    // With `xwayland`, sway runs an X server for X clients too: see XDisplay.
+    explicit CSwayCompositor(bool xwayland = false) : m_xwayland(xwayland) {}
     ~CSwayCompositor();
 
     // Starts it and waits until its backend is up; false, with the reason, if it cannot.
@@ -24,6 +27,11 @@ public:
     const std::string &RuntimeDirectory() const { return m_runtimeDirectory; }
     // The path of its IPC socket (SWAYSOCK), for Command.
     const std::string &SwaySocket() const { return m_swaySocket; }
+    // Xwayland's display name (":N"), where it runs; it admits only clients of the User.
+    const std::string &XDisplay() const { return m_xDisplay; }
+    // The user sway and its Xwayland run as.
+    static uid_t User();
+    static gid_t Group();
 
     // Runs one sway command (as swaymsg would) and tells whether sway reported success.
     bool Command(const std::string &command, std::string *reply = nullptr);
@@ -36,6 +44,8 @@ private:
     std::string m_runtimeDirectory;
     std::string m_socket;
     std::string m_swaySocket;
+    std::string m_xDisplay;
+    bool m_xwayland;
 };
 
 } // namespace frameinput::testing

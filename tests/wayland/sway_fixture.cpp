@@ -1,7 +1,5 @@
 #include "sway_fixture.h"
 
-#include <linux/input-event-codes.h>
-
 namespace frameinput::testing {
 
 namespace {
@@ -9,27 +7,20 @@ namespace {
 constexpr char kHostAppId[] = "frameinput-host";
 constexpr char kOtherAppId[] = "frameinput-other";
 
-// The middle of the 1024 by 768 output, which the host's only window fills.
-constexpr uint32_t kCentreX = 512;
-constexpr uint32_t kCentreY = 384;
-
 std::string FocusCommand(const char *appId) {
     return std::string("[app_id=\"") + appId + "\"] focus";
 }
 
-// Linux numbers the buttons in DirectInput's order: left, right, middle, side, extra.
-uint32_t ButtonCode(int index) { return BTN_LEFT + static_cast<uint32_t>(index); }
-
 } // namespace
 
 CSwayFixture::CSwayFixture()
-    : CServerFixture("sway",
-                     {{Capability::BackgroundInput,
-                       "a Wayland compositor sends input only to the client with the focus"},
-                      {Capability::KeyboardHold,
-                       "no Wayland protocol lets a client hold the keyboard against others"},
-                      {Capability::RivalHold,
-                       "no Wayland client can hold a device against the one with the focus"}}) {}
+    : CInjectedFixture("sway",
+                       {{Capability::BackgroundInput,
+                         "a Wayland compositor sends input only to the client with the focus"},
+                        {Capability::KeyboardHold,
+                         "no Wayland protocol lets a client hold the keyboard against others"},
+                        {Capability::RivalHold,
+                         "no Wayland client can hold a device against the one with the focus"}}) {}
 
 void CSwayFixture::StopServer() {
     m_other.reset();
@@ -63,10 +54,6 @@ void CSwayFixture::DestroyWindow() {
     m_host->DestroySurface();
     Sync();
 }
-
-void CSwayFixture::PressButton(int index) { m_injector->PressButton(ButtonCode(index)); }
-
-void CSwayFixture::ReleaseButton(int index) { m_injector->ReleaseButton(ButtonCode(index)); }
 
 bool CSwayFixture::FocusElsewhere() {
     if (m_other != nullptr) {

@@ -5,13 +5,12 @@
 
 #include <memory>
 
-#include "e2e/server_fixture.h"
+#include "injected_fixture.h"
 #include "sway_compositor.h"
-#include "wayland_clients.h"
 
 namespace frameinput::testing {
 
-class CSwayFixture : public CServerFixture {
+class CSwayFixture : public CInjectedFixture {
 public:
     CSwayFixture();
 
@@ -25,13 +24,6 @@ public:
     HWND ForeignWindow() const override { return reinterpret_cast<HWND>(m_host->Display()); }
     // The handle is freed memory from here on: the library may compare it, never read it.
     void DestroyWindow() override;
-
-    void PressKey(uint32_t evdevCode) override { m_injector->PressKey(evdevCode); }
-    void ReleaseKey(uint32_t evdevCode) override { m_injector->ReleaseKey(evdevCode); }
-    void PressButton(int index) override;
-    void ReleaseButton(int index) override;
-    void MoveBy(double dx, double dy) override { m_injector->MoveBy(dx, dy); }
-    void Scroll(int notches) override { m_injector->Scroll(-notches); }
 
     // The other window is a toplevel of another client, which takes the focus as it maps.
     bool FocusElsewhere() override;
@@ -49,14 +41,12 @@ public:
     // For the checks only Wayland has, and the harness's own.
     CSwayCompositor &Compositor() { return m_sway; }
     CHostWindow &Host() { return *m_host; }
-    CInjector &Injector() { return *m_injector; }
 
 private:
     CServerProcess &Process() override { return m_sway; }
 
     CSwayCompositor m_sway;
     std::unique_ptr<CHostWindow> m_host;
-    std::unique_ptr<CInjector> m_injector;
     std::unique_ptr<CHostWindow> m_other;
 };
 

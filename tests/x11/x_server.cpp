@@ -101,10 +101,12 @@ bool CXClient::Connected() const {
 xcb_window_t CXClient::CreateWindow(xcb_window_t parent, int16_t x, int16_t y) {
     const xcb_window_t window = xcb_generate_id(m_connection);
     const bool topLevel = parent == XCB_NONE;
+    // Painted: Xwayland gives a compositor a window to show only once something is drawn in it.
+    const uint32_t background = 0;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, topLevel ? m_root : parent,
                       topLevel ? x : 10, topLevel ? y : 10, topLevel ? 400 : 100,
                       topLevel ? 300 : 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                      0, nullptr);
+                      XCB_CW_BACK_PIXEL, &background);
     xcb_map_window(m_connection, window);
     Sync();
     return window;

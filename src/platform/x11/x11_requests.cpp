@@ -2,6 +2,8 @@
 // state a device is seeded with. Each may make a round trip; none is made inside a read.
 #include "x11_window_system.h"
 
+#include <cstring>
+
 namespace frameinput::platform::x11 {
 
 namespace {
@@ -83,6 +85,8 @@ uint32_t CX11WindowSystem::SeedKeyboard(CStateSeed &seed) {
     const xcb_query_keymap_cookie_t cookie = xcb_query_keymap(m_connection);
     const auto keymap = Own(xcb_query_keymap_reply(m_connection, cookie, nullptr));
     if (keymap != nullptr) {
+        std::memcpy(m_keysDown, keymap->keys, sizeof m_keysDown);
+        m_keysSerial = cookie.sequence;
         for (uint32_t keycode = 0; keycode < 256; ++keycode) {
             const uint8_t code = XKeycodeToKeyCode(keycode);
             if (code != 0 && (keymap->keys[keycode / 8] & (1u << (keycode % 8))) != 0) {

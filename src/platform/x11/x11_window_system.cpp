@@ -3,6 +3,9 @@
 #include <csignal>
 #include <new>
 
+// xcb_poll_for_reply: the reply to a request, if it has come, without waiting.
+#include <xcb/xcbext.h>
+
 namespace frameinput::platform::x11 {
 
 namespace {
@@ -42,6 +45,11 @@ void ReportButton(CEventSink &sink, uint32_t xButton, bool down, uint32_t serial
     if (index >= 0) {
         sink.ButtonChanged(index, down, serial);
     }
+}
+
+// Whether `serial` is `reference` or later, across the wrap of the 32-bit count.
+bool IsAtOrAfter(uint32_t serial, uint32_t reference) {
+    return static_cast<int32_t>(serial - reference) >= 0;
 }
 
 emulated::FixedPoint ToFixedPoint(const xcb_input_fp3232_t &value) {
@@ -140,7 +148,59 @@ void CX11WindowSystem::ReadEvents() {
     // Each call takes a queued event if there is one, and reads the socket without blocking only
     // when none is left: an idle read is one system call that finds nothing.
     while (const auto event = Own(xcb_poll_for_event(m_connection))) {
+        // The keymap's reply came before any event the server made after answering it, so it is
+        // in already, and goes first.
+        if (m_keymapAsked && IsAtOrAfter(event->full_sequence, m_keymapRequest)) {
+            TakeKeymap();
+        }
         Dispatch(event.get());
+    }
+    if (m_keymapAsked) {
+        TakeKeymap();
+    }
+}
+
+void CX11WindowSystem::AskKeymap() {
+    CPipeSignalGuard guard;
+    if (m_keymapAsked) {
+        xcb_discard_reply(m_connection, m_keymapRequest);
+    }
+    m_keymapRequest = xcb_query_keymap(m_connection).sequence;
+    m_keymapAsked = true;
+    // Sent now, so that the reply can be there by the next read.
+    xcb_flush(m_connection);
+}
+
+void CX11WindowSystem::TakeKeymap() {
+    void *answer = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    if (xcb_poll_for_reply(m_connection, m_keymapRequest, &answer, &error) == 0) {
+        return;
+    }
+    m_keymapAsked = false;
+    std::free(error);
+    const auto keymap = Own(static_cast<xcb_query_keymap_reply_t *>(answer));
+    // A keymap older than the one a seed took tells nothing new.
+    if (keymap == nullptr || !IsAtOrAfter(m_keymapRequest, m_keysSerial)) {
+        return;
+    }
+    // Only keys that went up: a key the server holds down meanwhile sends its release as usual.
+    for (uint32_t keycode = 0; keycode < 256; ++keycode) {
+        const uint8_t bit = static_cast<uint8_t>(1u << (keycode % 8));
+        if ((m_keysDown[keycode / 8] & bit) != 0 && (keymap->keys[keycode / 8] & bit) == 0) {
+            NoteKey(keycode, false, m_keymapRequest);
+        }
+    }
+}
+
+void CX11WindowSystem::NoteKey(uint32_t xKeycode, bool down, uint32_t serial) {
+    if (xKeycode < 256 && IsAtOrAfter(serial, m_keysSerial)) {
+        const uint8_t bit = static_cast<uint8_t>(1u << (xKeycode % 8));
+        m_keysDown[xKeycode / 8] = static_cast<uint8_t>(down ? m_keysDown[xKeycode / 8] | bit
+                                                             : m_keysDown[xKeycode / 8] & ~bit);
+    }
+    if (const uint8_t code = XKeycodeToKeyCode(xKeycode)) {
+        m_sink.KeyChanged(code, down, serial);
     }
 }
 
@@ -157,6 +217,9 @@ void CX11WindowSystem::Dispatch(const xcb_generic_event_t *event) {
         // like the others: while focus follows the pointer, keys go where the pointer went.
         if (focusIn || focus->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
             m_sink.FocusChanged(focus->event, focusIn, event->full_sequence);
+        }
+        if (focusIn) {
+            AskKeymap();
         }
         break;
     }
@@ -179,10 +242,7 @@ void CX11WindowSystem::DispatchInput(const xcb_generic_event_t *event) {
     switch (generic->event_type) {
     case XCB_INPUT_RAW_KEY_PRESS:
     case XCB_INPUT_RAW_KEY_RELEASE:
-        if (const uint8_t code = XKeycodeToKeyCode(raw->detail)) {
-            m_sink.KeyChanged(code, generic->event_type == XCB_INPUT_RAW_KEY_PRESS,
-                              raw->full_sequence);
-        }
+        NoteKey(raw->detail, generic->event_type == XCB_INPUT_RAW_KEY_PRESS, raw->full_sequence);
         break;
     case XCB_INPUT_RAW_BUTTON_PRESS:
     case XCB_INPUT_RAW_BUTTON_RELEASE:

@@ -66,6 +66,13 @@ private:
     uint32_t SeedMouse(CStateSeed &seed);
     // A cursor that shows nothing, for the exclusive pointer grab; XCB_NONE if it cannot be made.
     xcb_cursor_t InvisibleCursor();
+    // Where an X server changes its key state without raw events while its windows lack the
+    // focus (Xwayland releases the keys held as the focus leaves for a Wayland window), the keys
+    // that went up meanwhile are learnt when the focus comes back: a keymap query is sent then,
+    // and its reply taken by a later read once it has arrived, with no wait.
+    void AskKeymap();
+    void TakeKeymap();
+    void NoteKey(uint32_t xKeycode, bool down, uint32_t serial);
 
     CEventSink &m_sink;
     xcb_connection_t *m_connection = nullptr;
@@ -74,6 +81,12 @@ private:
     xcb_input_device_id_t m_pointer = 0;
     xcb_cursor_t m_invisibleCursor = XCB_NONE;
     bool m_broken = false;
+    // The keys down as this connection last learnt them, by X keycode in the keymap's bit
+    // order, from the keymap at serial m_keysSerial and the raw events since.
+    uint8_t m_keysDown[32] = {};
+    uint32_t m_keysSerial = 0;
+    bool m_keymapAsked = false;
+    uint32_t m_keymapRequest = 0;
 };
 
 // Writing to a connection whose server has gone raises SIGPIPE, which by default ends the
