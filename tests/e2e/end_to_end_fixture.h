@@ -20,6 +20,8 @@ enum class Capability {
     FractionalMotion,
     // The wheel turned by whole notches.
     WheelNotches,
+    // Scrolling with no notch, as a touchpad scrolls.
+    SmoothScrolling,
     // Input reaching the host while another window has the focus.
     BackgroundInput,
     // The exclusive keyboard held against every other client.
@@ -75,6 +77,10 @@ public:
     // Whole wheel notches in DirectInput's sense: positive rolls away from the user (see
     // Capability::WheelNotches).
     virtual void Scroll(int notches) = 0;
+    // Scrolling with no notch, as a touchpad's, by `distance` in Wayland's units of
+    // wl_pointer.axis: 10 is one notch's worth on the libraries' scale. Positive is away from the
+    // user, as for Scroll (see Capability::SmoothScrolling).
+    virtual void ScrollSmoothly(double distance) = 0;
 
     // A window of another client takes the focus, and the host's window takes it back; false if
     // the focus never moved.

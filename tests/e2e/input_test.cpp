@@ -162,6 +162,71 @@ TEST_F(CEndToEndTest, WheelNotchesAreMultiplesOf120AwayPositive) {
     EXPECT_EQ(toward.buttons, Buttons{});
 }
 
+// One step of scrolling: whole notches, or a smooth distance in Wayland's axis units.
+struct ScrollStep {
+    int notches;
+    double distance;
+};
+
+struct ScrollCase : NamedCase {
+    std::vector<ScrollStep> steps;
+    int32_t wheel;
+};
+
+using CSmoothScrollTest = CTableTest<ScrollCase>;
+
+// A touchpad scrolls with no notch; the wheel still turns, in 120ths, 120 for a notch's worth.
+TEST_P(CSmoothScrollTest, SmoothScrollingTurnsTheWheelOnceByItsDistance) {
+    FRAMEINPUT_REQUIRE_CAPABILITY(Capability::SmoothScrolling);
+    bool notches = false;
+    for (const ScrollStep &step : GetParam().steps) {
+        notches = notches || step.notches != 0;
+    }
+    if (notches) {
+        FRAMEINPUT_REQUIRE_CAPABILITY(Capability::WheelNotches);
+    }
+    ASSERT_EQ(AcquireMouse(), S_OK);
+    for (const ScrollStep &step : GetParam().steps) {
+        if (step.notches != 0) {
+            Fixture().Scroll(step.notches);
+        } else {
+            Fixture().ScrollSmoothly(step.distance);
+        }
+    }
+    Sync();
+    const MouseRead mouse = ReadMouse();
+    EXPECT_EQ(mouse.deltas, (Deltas{0, 0, GetParam().wheel}));
+    EXPECT_EQ(mouse.buttons, Buttons{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scrolling, CSmoothScrollTest,
+    ::testing::Values(ScrollCase{{"NotchesWorth"}, {{0, 10}, {0, -20}, {0, 30}}, 240},
+                      // 2.5 is 30 and 0.125 is 1.5: the halves add up.
+                      ScrollCase{
+                          {"Fractions"},
+                          {{0, 2.5}, {0, 0.125}, {0, 2.5}, {0, 0.125}, {0, -0.125}, {0, 0.125}},
+                          63},
+                      // A notch comes with its own axis value, which must not count again.
+                      ScrollCase{{"BesideNotches"}, {{2, 0}, {0, 2.5}, {-1, 0}, {0, -5}}, 90}),
+    CaseName());
+
+TEST_F(CEndToEndTest, SmoothScrollingLeftOverIsCarriedToTheNextUpdate) {
+    FRAMEINPUT_REQUIRE_CAPABILITY(Capability::SmoothScrolling);
+    ASSERT_EQ(AcquireMouse(), S_OK);
+    for (int step = 0; step < 3; ++step) {
+        Fixture().ScrollSmoothly(-0.125);
+    }
+    Sync();
+    const int32_t first = ReadMouse().deltas[2];
+    for (int step = 0; step < 5; ++step) {
+        Fixture().ScrollSmoothly(-0.125);
+    }
+    Sync();
+    // However the library rounds a part, the parts add up to the whole.
+    EXPECT_EQ(first + ReadMouse().deltas[2], -12);
+}
+
 struct ButtonCase : NamedCase {
     int index;
 };

@@ -20,6 +20,7 @@ public:
     void ReleaseButton(int index) override { m_injector->ReleaseButton(ButtonCode(index)); }
     void MoveBy(double dx, double dy) override { m_injector->MoveBy(dx, dy); }
     void Scroll(int notches) override { m_injector->Scroll(-notches); }
+    void ScrollSmoothly(double distance) override { m_injector->ScrollSmoothly(-distance); }
 
     CInjector &Injector() { return *m_injector; }
 

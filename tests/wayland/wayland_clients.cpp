@@ -486,6 +486,14 @@ void CInjector::Scroll(int32_t notches) {
     Sent();
 }
 
+void CInjector::ScrollSmoothly(double value) {
+    zwlr_virtual_pointer_v1_axis_source(m_pointer, WL_POINTER_AXIS_SOURCE_FINGER);
+    zwlr_virtual_pointer_v1_axis(m_pointer, ++m_time, WL_POINTER_AXIS_VERTICAL_SCROLL,
+                                 wl_fixed_from_double(value));
+    zwlr_virtual_pointer_v1_frame(m_pointer);
+    Sent();
+}
+
 bool CInjector::ReplaceKeyboard(std::string *reason) {
     zwp_virtual_keyboard_v1_destroy(m_keyboard);
     m_keyboard = nullptr;

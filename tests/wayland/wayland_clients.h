@@ -128,6 +128,9 @@ public:
     void MoveTo(uint32_t x, uint32_t y);
     // Whole wheel notches on the vertical axis, in Wayland's sense: positive scrolls down.
     void Scroll(int32_t notches);
+    // Scrolling with no notch on the vertical axis, as a touchpad's, by `value` in Wayland's sense
+    // and units; sent as wl_fixed.
+    void ScrollSmoothly(double value);
 
     // Takes the keyboard away from the seat and gives it a new one: the seat loses its keyboard
     // capability and regains it. (The pointer is never replaced: sway 1.7 crashes when a relative

@@ -37,6 +37,9 @@ TEST_P(CWaylandProtocolTest, TheDispatcherReadsTheArgumentWhereTheProtocolPutsIt
         << argument.interface->name << "'s event " << argument.opcode;
     EXPECT_EQ(Types(event.signature), argument.signature)
         << argument.interface->name << "." << event.name;
+    if (argument.position == platform::wayland::kNoArgument) {
+        return;
+    }
     ASSERT_LT(argument.position, static_cast<int>(std::strlen(argument.signature)));
     EXPECT_EQ(argument.signature[argument.position], argument.type)
         << argument.interface->name << "." << event.name << ", argument " << argument.position;
@@ -44,8 +47,10 @@ TEST_P(CWaylandProtocolTest, TheDispatcherReadsTheArgumentWhereTheProtocolPutsIt
 
 INSTANTIATE_TEST_SUITE_P(Dispatchers, CWaylandProtocolTest, ::testing::ValuesIn(kReadArguments),
                          [](const ::testing::TestParamInfo<ReadArgument> &info) {
+                             const int position = info.param.position;
                              return std::string(info.param.interface->name) + "_" +
-                                    info.param.event + "_" + std::to_string(info.param.position);
+                                    info.param.event +
+                                    (position < 0 ? "" : "_" + std::to_string(position));
                          });
 
 } // namespace

@@ -20,7 +20,9 @@ constexpr PointerPosition kWindowBottomRight = {500, 400};
 
 CXvfbFixture::CXvfbFixture()
     : CServerFixture("Xvfb",
-                     {{Capability::FractionalMotion, "XTest moves the pointer by whole pixels"}}) {}
+                     {{Capability::FractionalMotion, "XTest moves the pointer by whole pixels"},
+                      {Capability::SmoothScrolling,
+                       "XTest scrolls only by whole notches, as buttons 4 and 5"}}) {}
 
 bool CXvfbFixture::StartServer(std::string *reason) {
     if (!m_server.Start(reason)) {

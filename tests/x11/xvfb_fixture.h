@@ -30,6 +30,8 @@ public:
     void ReleaseButton(int index) override;
     void MoveBy(double dx, double dy) override;
     void Scroll(int notches) override;
+    // Not applicable (Capability::SmoothScrolling).
+    void ScrollSmoothly(double) override {}
 
     bool FocusElsewhere() override;
     bool FocusHost() override;

@@ -129,7 +129,10 @@ CXwaylandFixture::CXwaylandFixture()
           "Xwayland",
           {{Capability::BackgroundInput,
             "Xwayland has input only while one of its windows has the focus; raw events stop "
-            "while a Wayland window has it"}}) {}
+            "while a Wayland window has it"},
+           {Capability::SmoothScrolling,
+            "the X11 library reads only the wheel buttons Xwayland makes of each 10.0 of smooth "
+            "scrolling, not its scroll valuators"}}) {}
 
 CXwaylandFixture::~CXwaylandFixture() { StopServer(); }
 

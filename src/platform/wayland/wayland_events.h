@@ -63,7 +63,9 @@ constexpr int kMotionY = 2;
 // button(serial, time, button, state)
 constexpr int kButtonCode = 2;
 constexpr int kButtonState = 3;
-// axis_discrete(axis, discrete) and axis_value120(axis, value120)
+// axis(time, axis, value), axis_discrete(axis, discrete) and axis_value120(axis, value120)
+constexpr int kAxisAxis = 1;
+constexpr int kAxisValue = 2;
 constexpr int kAxisDiscreteAxis = 0;
 constexpr int kAxisDiscreteSteps = 1;
 constexpr int kAxisValue120Axis = 0;
@@ -84,6 +86,9 @@ struct ReadArgument {
     char type;
 };
 
+// The position of an event's one entry where the dispatcher reads none of its arguments.
+constexpr int kNoArgument = -1;
+
 constexpr ReadArgument kReadArguments[] = {
     {&wl_keyboard_interface, kKeyboardKeymap, "keymap", "uhu", kKeymapDescriptor, 'h'},
     {&wl_keyboard_interface, kKeyboardEnter, "enter", "uoa", kKeyboardEnterSurface, 'o'},
@@ -100,6 +105,9 @@ constexpr ReadArgument kReadArguments[] = {
     {&wl_pointer_interface, kPointerMotion, "motion", "uff", kMotionY, 'f'},
     {&wl_pointer_interface, kPointerButton, "button", "uuuu", kButtonCode, 'u'},
     {&wl_pointer_interface, kPointerButton, "button", "uuuu", kButtonState, 'u'},
+    {&wl_pointer_interface, kPointerAxis, "axis", "uuf", kAxisAxis, 'u'},
+    {&wl_pointer_interface, kPointerAxis, "axis", "uuf", kAxisValue, 'f'},
+    {&wl_pointer_interface, kPointerFrame, "frame", "", kNoArgument, '\0'},
     {&wl_pointer_interface, kPointerAxisDiscrete, "axis_discrete", "ui", kAxisDiscreteAxis, 'u'},
     {&wl_pointer_interface, kPointerAxisDiscrete, "axis_discrete", "ui", kAxisDiscreteSteps, 'i'},
     {&wl_pointer_interface, kPointerAxisValue120, "axis_value120", "ui", kAxisValue120Axis, 'u'},

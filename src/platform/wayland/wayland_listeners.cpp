@@ -63,9 +63,7 @@ int KeyboardDispatcher(const void *data, void *, uint32_t opcode, const wl_messa
     return 0;
 }
 
-// The continuous axis value would count a notch twice beside the discrete one; a source with no
-// notches (a touchpad) turns no wheel. Wayland's positive vertical axis is towards the user;
-// DirectInput's wheel is positive away.
+// Only the vertical axis turns DirectInput's wheel; horizontal scrolling has no axis of its own.
 int PointerDispatcher(const void *data, void *, uint32_t opcode, const wl_message *,
                       wl_argument *arguments) {
     switch (opcode) {
@@ -84,14 +82,22 @@ int PointerDispatcher(const void *data, void *, uint32_t opcode, const wl_messag
         SystemOf(data).ReportButton(arguments[kButtonCode].u,
                                     arguments[kButtonState].u == WL_POINTER_BUTTON_STATE_PRESSED);
         break;
+    case kPointerAxis:
+        if (arguments[kAxisAxis].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
+            SystemOf(data).ReportScroll(arguments[kAxisValue].f);
+        }
+        break;
+    case kPointerFrame:
+        SystemOf(data).PointerFrameEnded();
+        break;
     case kPointerAxisDiscrete:
         if (arguments[kAxisDiscreteAxis].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-            SystemOf(data).ReportWheel(-arguments[kAxisDiscreteSteps].i * emulated::kWheelNotch);
+            SystemOf(data).ReportNotches(arguments[kAxisDiscreteSteps].i * emulated::kWheelNotch);
         }
         break;
     case kPointerAxisValue120:
         if (arguments[kAxisValue120Axis].u == WL_POINTER_AXIS_VERTICAL_SCROLL) {
-            SystemOf(data).ReportWheel(-arguments[kAxisValue120Amount].i);
+            SystemOf(data).ReportNotches(arguments[kAxisValue120Amount].i);
         }
         break;
     default:

@@ -237,6 +237,7 @@ void CWaylandWindowSystem::DropKeyboard() {
 void CWaylandWindowSystem::MakePointer() {
     m_pointer = wl_seat_get_pointer(m_seat);
     DispatchPointer(m_pointer, *this);
+    m_scroll = CWheelScroll(wl_pointer_get_version(m_pointer) >= WL_POINTER_FRAME_SINCE_VERSION);
     m_requestsUnsent = true;
     if (m_grabSurface != nullptr) {
         Lock();

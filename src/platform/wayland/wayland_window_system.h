@@ -13,6 +13,7 @@
 #include <wayland-client.h>
 
 #include "platform/emulated/window_system.h"
+#include "wayland_wheel.h"
 
 struct zwp_relative_pointer_manager_v1;
 struct zwp_relative_pointer_v1;
@@ -53,7 +54,21 @@ public:
     void ReportKey(uint32_t evdevCode, bool down);
     void ReportButton(uint32_t evdevButton, bool down);
     void ReportMotion(wl_fixed_t dx, wl_fixed_t dy);
-    void ReportWheel(int32_t hundredTwentieths);
+    // The vertical axis in Wayland's sense: a notch count scaled to 120ths, a continuous value,
+    // and the end of the pointer's frame, which settles the continuous value (see CWheelScroll).
+    void ReportNotches(int32_t hundredTwentieths) {
+        ReportWheel(m_scroll.Notched(hundredTwentieths));
+    }
+    void ReportScroll(wl_fixed_t value) {
+        if (const int32_t amount = m_scroll.Scrolled(value)) {
+            ReportWheel(amount);
+        }
+    }
+    void PointerFrameEnded() {
+        if (const int32_t amount = m_scroll.FrameEnded()) {
+            ReportWheel(amount);
+        }
+    }
     void KeyboardEntered(wl_surface *surface, const wl_array *keys);
     void KeyboardLeft(wl_surface *surface);
     void PointerEntered(wl_surface *surface, uint32_t serial, wl_fixed_t x, wl_fixed_t y);
@@ -83,6 +98,7 @@ private:
     void Lock();
     void Unlock();
     void HideCursor();
+    void ReportWheel(int32_t hundredTwentieths);
     void ReleaseAllKeys();
     void ReleaseAllButtons();
 
@@ -109,6 +125,7 @@ private:
     wl_fixed_t m_pointerPosition[2] = {0, 0};
     bool m_keysDown[kTrackedKeyCodes] = {};
     bool m_buttonsDown[emulated::kMouseButtons] = {};
+    CWheelScroll m_scroll{false};
 
     // The surface the exclusive mouse is locked to, kept across the loss of the pointer.
     wl_surface *m_grabSurface = nullptr;
