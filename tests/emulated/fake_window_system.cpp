@@ -15,9 +15,9 @@ FixedPoint ToFixedPoint(double value) {
     return static_cast<FixedPoint>(std::llround(value * 4294967296.0));
 }
 
-class CFakeWindowSystem final : public platform::emulated::CWindowSystem {
+class CFakeWindowSystem final : public platform::emulated::IWindowSystem {
 public:
-    explicit CFakeWindowSystem(CEventSink &sink) : m_sink(sink) { ++g_world->liveConnections; }
+    explicit CFakeWindowSystem(IEventSink &sink) : m_sink(sink) { ++g_world->liveConnections; }
     ~CFakeWindowSystem() override { --g_world->liveConnections; }
 
     bool Broken() override { return g_world->broken; }
@@ -47,7 +47,7 @@ public:
     }
     void WatchWindow(WindowHandle, bool) override {}
 
-    uint32_t Seed(DeviceIdentifier kind, CStateSeed &seed) override {
+    uint32_t Seed(DeviceIdentifier kind, IStateSeed &seed) override {
         if (g_world->readAtSeed) {
             ReadEvents();
         }
@@ -71,10 +71,10 @@ public:
     void Synchronize() override { ++g_world->synchronizations; }
 
 private:
-    CEventSink &m_sink;
+    IEventSink &m_sink;
 };
 
-void Send(std::function<void(CEventSink &, uint32_t)> event) {
+void Send(std::function<void(IEventSink &, uint32_t)> event) {
     g_world->sent.push_back(std::move(event));
     ++g_world->nextSerial;
 }
@@ -86,7 +86,7 @@ void CFakeWorld::SendKey(uint8_t keyCode, bool down) {
     if (down) {
         keysDown.insert(keyCode);
     }
-    Send([=](CEventSink &sink, uint32_t serial) { sink.KeyChanged(keyCode, down, serial); });
+    Send([=](IEventSink &sink, uint32_t serial) { sink.KeyChanged(keyCode, down, serial); });
 }
 
 void CFakeWorld::SendButton(int button, bool down) {
@@ -94,34 +94,34 @@ void CFakeWorld::SendButton(int button, bool down) {
     if (down) {
         buttonsDown.insert(button);
     }
-    Send([=](CEventSink &sink, uint32_t serial) { sink.ButtonChanged(button, down, serial); });
+    Send([=](IEventSink &sink, uint32_t serial) { sink.ButtonChanged(button, down, serial); });
 }
 
 void CFakeWorld::SendMotion(double dx, double dy) {
-    Send([=](CEventSink &sink, uint32_t serial) {
+    Send([=](IEventSink &sink, uint32_t serial) {
         sink.MouseMoved(ToFixedPoint(dx), ToFixedPoint(dy), serial);
     });
 }
 
 void CFakeWorld::SendWheel(int32_t amount) {
-    Send([=](CEventSink &sink, uint32_t serial) { sink.WheelTurned(amount, serial); });
+    Send([=](IEventSink &sink, uint32_t serial) { sink.WheelTurned(amount, serial); });
 }
 
 void CFakeWorld::SendFocus(WindowHandle window, bool focused) {
     this->focused = focused ? window : 0;
-    Send([=](CEventSink &sink, uint32_t serial) { sink.FocusChanged(window, focused, serial); });
+    Send([=](IEventSink &sink, uint32_t serial) { sink.FocusChanged(window, focused, serial); });
 }
 
 void CFakeWorld::SendDestroyed(WindowHandle window) {
     windows.erase(window);
-    Send([=](CEventSink &sink, uint32_t) { sink.WindowDestroyed(window); });
+    Send([=](IEventSink &sink, uint32_t) { sink.WindowDestroyed(window); });
 }
 
 } // namespace frameinput::testing
 
 namespace frameinput::platform::emulated {
 
-CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, OpenFailure *failure) {
+IWindowSystem *OpenWindowSystem(HINSTANCE, IEventSink &sink, OpenFailure *failure) {
     using testing::g_world;
     if (g_world->openFails) {
         *failure = g_world->openFailure;

@@ -15,8 +15,8 @@
 namespace frameinput::testing {
 
 using platform::DeviceIdentifier;
-using platform::emulated::CEventSink;
-using platform::emulated::CStateSeed;
+using platform::emulated::IEventSink;
+using platform::emulated::IStateSeed;
 using platform::emulated::OpenFailure;
 using platform::emulated::WindowHandle;
 
@@ -32,7 +32,7 @@ struct CFakeWorld {
     bool readAtSeed = false;    // Seed delivers what was sent first, as Wayland's does
     std::set<uint8_t> keysDown; // for seeding
     std::set<int> buttonsDown;  // for seeding
-    std::vector<std::function<void(CEventSink &, uint32_t)>> sent; // waiting to be read
+    std::vector<std::function<void(IEventSink &, uint32_t)>> sent; // waiting to be read
     uint32_t nextSerial = 1;
 
     // Counts of what the layer asked for.

@@ -15,9 +15,9 @@ namespace {
 
 using emulated::Acquisition;
 using emulated::CDeviceHub;
-using emulated::CStateSeed;
-using emulated::CWindowSystem;
 using emulated::Happening;
+using emulated::IStateSeed;
+using emulated::IWindowSystem;
 using emulated::kNoWindow;
 using emulated::OpenFailure;
 using emulated::WindowHandle;
@@ -68,7 +68,7 @@ void ClearState(DirectInputDevice &device) {
     std::memset(device.buttonsPressed, 0, sizeof device.buttonsPressed);
 }
 
-class CDeviceSeed final : public CStateSeed {
+class CDeviceSeed final : public IStateSeed {
 public:
     explicit CDeviceSeed(DirectInputDevice &device) : m_device(device) {}
 
@@ -426,7 +426,7 @@ HRESULT SetCooperativeLevel(DirectInputDevice *device, HWND window, uint32_t fla
         return INPUT_DIERR_UNSUPPORTED; // refused for the system keyboard and mouse
     }
     CDeviceHub &hub = *device->hub;
-    CWindowSystem &system = hub.System();
+    IWindowSystem &system = hub.System();
     const auto handle = reinterpret_cast<WindowHandle>(window);
     if (handle == kNoWindow ? !AllowsNoWindow(flags) : !system.IsWindowHandle(handle)) {
         return INPUT_E_HANDLE;

@@ -73,7 +73,7 @@ struct DirectInputDevice : CPlatformAllocated {
 
 namespace emulated {
 
-class CDeviceHub final : public CEventSink, public CPlatformAllocated {
+class CDeviceHub final : public IEventSink, public CPlatformAllocated {
 public:
     CDeviceHub() = default;
     CDeviceHub(const CDeviceHub &) = delete;
@@ -84,7 +84,7 @@ public:
 
     // The window system reports to this hub, so it is opened once the hub exists.
     HRESULT Open(HINSTANCE instance);
-    CWindowSystem &System() { return *m_system; }
+    IWindowSystem &System() { return *m_system; }
     // Whether the window system is gone; the first time it is seen, every acquired device is
     // lost.
     bool Broken();
@@ -115,7 +115,7 @@ public:
 private:
     ~CDeviceHub() = default;
 
-    CWindowSystem *m_system = nullptr;
+    IWindowSystem *m_system = nullptr;
     DirectInputDevice *m_devices = nullptr;
     int m_grabHolders[2] = {0, 0}; // by kind: the keyboard's, the mouse's
     int m_references = 1;

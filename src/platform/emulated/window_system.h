@@ -3,7 +3,7 @@
 // The layer (emulated_directinput.cpp) answers the boundary's DirectInput calls on every platform
 // that has no DirectInput of its own: it keeps the cooperative levels, the acquisition states, the
 // latches and sums and every result code. A backend only says how to reach its window system: it
-// implements CWindowSystem and reports what arrives through CEventSink. It never touches a
+// implements IWindowSystem and reports what arrives through IEventSink. It never touches a
 // device's state itself.
 #pragma once
 
@@ -44,9 +44,9 @@ enum class OpenFailure {
 // seed returned is already part of that seed, and the layer leaves it out for that device.
 
 // Where a backend reports events. Implemented by the layer and given to the backend when the
-// connection is opened; the backend may report from inside any CWindowSystem call the layer makes,
+// connection is opened; the backend may report from inside any IWindowSystem call the layer makes,
 // and only there. What it reports from inside Seed is taken as part of the seed.
-class CEventSink {
+class IEventSink {
 public:
     virtual void KeyChanged(uint8_t keyCode, bool down, uint32_t serial) = 0;
     virtual void ButtonChanged(int button, bool down, uint32_t serial) = 0;
@@ -58,26 +58,26 @@ public:
     virtual void WindowDestroyed(WindowHandle window) = 0;
 
 protected:
-    ~CEventSink() = default;
+    ~IEventSink() = default;
 };
 
 // The state a device starts from when it is acquired, filled in by the backend.
-class CStateSeed {
+class IStateSeed {
 public:
     virtual void KeyDown(uint8_t keyCode) = 0;
     virtual void ButtonDown(int button) = 0;
 
 protected:
-    ~CStateSeed() = default;
+    ~IStateSeed() = default;
 };
 
 // One connection to a window system, shared by a DirectInput object and every device created
 // from it. The backend makes it with new (std::nothrow), which takes the platform's object
 // memory; the layer destroys it (delete) when the last of them is released, on a broken
 // connection too. No call raises SIGPIPE or throws.
-class CWindowSystem : public CPlatformAllocated {
+class IWindowSystem : public CPlatformAllocated {
 public:
-    virtual ~CWindowSystem() = default;
+    virtual ~IWindowSystem() = default;
 
     // Whether the connection has failed. Answered locally, with no request; once true, stays true.
     virtual bool Broken() = 0;
@@ -109,7 +109,7 @@ public:
 
     // Reports the keys or buttons down now into `seed`, and returns the serial from which events
     // are new to it.
-    virtual uint32_t Seed(DeviceIdentifier kind, CStateSeed &seed) = 0;
+    virtual uint32_t Seed(DeviceIdentifier kind, IStateSeed &seed) = 0;
 
     // The exclusive levels: the keyboard's, or the pointer confined to `window` with no cursor.
     // False when another client has it or the window cannot take it now.
@@ -123,6 +123,6 @@ public:
 
 // Made by the backend linked into the library, from the host's instance handle: a connection that
 // reports its events to `sink`, or null and why. The sink outlives the connection.
-CWindowSystem *OpenWindowSystem(HINSTANCE instance, CEventSink &sink, OpenFailure *failure);
+IWindowSystem *OpenWindowSystem(HINSTANCE instance, IEventSink &sink, OpenFailure *failure);
 
 } // namespace frameinput::platform::emulated

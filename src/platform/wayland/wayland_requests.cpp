@@ -45,7 +45,7 @@ void CWaylandWindowSystem::WatchWindow(WindowHandle, bool) {}
 
 // What is queued is taken first, so that the seed and the focus answer after it are as fresh as
 // the socket; a key tapped before the acquisition is part of the past the seed leaves out.
-uint32_t CWaylandWindowSystem::Seed(DeviceIdentifier kind, CStateSeed &seed) {
+uint32_t CWaylandWindowSystem::Seed(DeviceIdentifier kind, IStateSeed &seed) {
     Pump();
     if (kind == DeviceIdentifier::SysKeyboard) {
         for (uint32_t code = 0; code < kTrackedKeyCodes; ++code) {

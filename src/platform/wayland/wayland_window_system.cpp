@@ -44,7 +44,7 @@ WindowHandle ToHandle(wl_surface *surface) { return reinterpret_cast<WindowHandl
 
 } // namespace
 
-CWaylandWindowSystem *CWaylandWindowSystem::Open(wl_display *display, CEventSink &sink,
+CWaylandWindowSystem *CWaylandWindowSystem::Open(wl_display *display, IEventSink &sink,
                                                  emulated::OpenFailure *failure) {
     // Wayland cannot check an arbitrary pointer; a proxy of another class it can tell.
     if (display == nullptr || !IsClass(display, "wl_display")) {
@@ -401,7 +401,7 @@ void CWaylandWindowSystem::PointerMoved(wl_fixed_t x, wl_fixed_t y) {
 
 namespace frameinput::platform::emulated {
 
-CWindowSystem *OpenWindowSystem(HINSTANCE instance, CEventSink &sink, OpenFailure *failure) {
+IWindowSystem *OpenWindowSystem(HINSTANCE instance, IEventSink &sink, OpenFailure *failure) {
     return wayland::CWaylandWindowSystem::Open(static_cast<wl_display *>(instance), sink, failure);
 }
 

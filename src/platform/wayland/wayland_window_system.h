@@ -22,18 +22,18 @@ struct zwp_locked_pointer_v1;
 
 namespace frameinput::platform::wayland {
 
-using emulated::CEventSink;
-using emulated::CStateSeed;
+using emulated::IEventSink;
+using emulated::IStateSeed;
 using emulated::WindowHandle;
 
 // evdev codes the keyboard tracks; every code the DirectInput table knows lies below.
 constexpr uint32_t kTrackedKeyCodes = 256;
 
-class CWaylandWindowSystem final : public emulated::CWindowSystem {
+class CWaylandWindowSystem final : public emulated::IWindowSystem {
 public:
     // A reader on `display`, the host's connection, set up with round trips on the private queue
     // only; or null and DirectInput's reason.
-    static CWaylandWindowSystem *Open(wl_display *display, CEventSink &sink,
+    static CWaylandWindowSystem *Open(wl_display *display, IEventSink &sink,
                                       emulated::OpenFailure *failure);
     ~CWaylandWindowSystem() override;
 
@@ -45,7 +45,7 @@ public:
     bool SupportsLevel(DeviceIdentifier kind, uint32_t flags) override;
     void SelectInput(bool keyboard, bool mouse) override;
     void WatchWindow(WindowHandle window, bool watch) override;
-    uint32_t Seed(DeviceIdentifier kind, CStateSeed &seed) override;
+    uint32_t Seed(DeviceIdentifier kind, IStateSeed &seed) override;
     bool Grab(DeviceIdentifier kind, WindowHandle window) override;
     void Ungrab(DeviceIdentifier kind) override;
     void Synchronize() override;
@@ -82,7 +82,7 @@ public:
     void CapabilitiesChanged(uint32_t capabilities);
 
 private:
-    CWaylandWindowSystem(wl_display *display, CEventSink &sink)
+    CWaylandWindowSystem(wl_display *display, IEventSink &sink)
         : m_display(display), m_sink(sink) {}
 
     bool SetUp();
@@ -103,7 +103,7 @@ private:
     void ReleaseAllButtons();
 
     wl_display *m_display;
-    CEventSink &m_sink;
+    IEventSink &m_sink;
     wl_event_queue *m_queue = nullptr;
     wl_display *m_wrapper = nullptr; // the display as seen from the private queue
     wl_registry *m_registry = nullptr;

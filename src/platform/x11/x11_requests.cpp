@@ -75,13 +75,13 @@ bool CX11WindowSystem::HasFocus(WindowHandle window) {
     return IsWithin(m_connection, focused, static_cast<xcb_window_t>(window));
 }
 
-uint32_t CX11WindowSystem::Seed(DeviceIdentifier kind, CStateSeed &seed) {
+uint32_t CX11WindowSystem::Seed(DeviceIdentifier kind, IStateSeed &seed) {
     CPipeSignalGuard guard;
     return kind == DeviceIdentifier::SysKeyboard ? SeedKeyboard(seed) : SeedMouse(seed);
 }
 
 // The keys down now, by one query; its sequence number is the serial of the seed.
-uint32_t CX11WindowSystem::SeedKeyboard(CStateSeed &seed) {
+uint32_t CX11WindowSystem::SeedKeyboard(IStateSeed &seed) {
     const xcb_query_keymap_cookie_t cookie = xcb_query_keymap(m_connection);
     const auto keymap = Own(xcb_query_keymap_reply(m_connection, cookie, nullptr));
     if (keymap != nullptr) {
@@ -97,7 +97,7 @@ uint32_t CX11WindowSystem::SeedKeyboard(CStateSeed &seed) {
     return cookie.sequence;
 }
 
-uint32_t CX11WindowSystem::SeedMouse(CStateSeed &seed) {
+uint32_t CX11WindowSystem::SeedMouse(IStateSeed &seed) {
     const xcb_input_xi_query_pointer_cookie_t cookie =
         xcb_input_xi_query_pointer(m_connection, m_root, m_pointer);
     const auto pointer = Own(xcb_input_xi_query_pointer_reply(m_connection, cookie, nullptr));

@@ -33,7 +33,7 @@ int ToButtonIndex(uint32_t xButton) {
     }
 }
 
-void ReportButton(CEventSink &sink, uint32_t xButton, bool down, uint32_t serial) {
+void ReportButton(IEventSink &sink, uint32_t xButton, bool down, uint32_t serial) {
     // Xvfb's pointer, and any wheel seen by the core protocol, scrolls by buttons 4 and 5.
     if (xButton == 4 || xButton == 5) {
         if (down) {
@@ -57,7 +57,7 @@ emulated::FixedPoint ToFixedPoint(const xcb_input_fp3232_t &value) {
                                 value.frac);
 }
 
-void ReportMotion(CEventSink &sink, const xcb_input_raw_motion_event_t &event) {
+void ReportMotion(IEventSink &sink, const xcb_input_raw_motion_event_t &event) {
     if (event.valuators_len == 0) {
         return;
     }
@@ -77,7 +77,7 @@ void ReportMotion(CEventSink &sink, const xcb_input_raw_motion_event_t &event) {
 
 } // namespace
 
-CX11WindowSystem *CX11WindowSystem::Open(CEventSink &sink, emulated::OpenFailure *failure) {
+CX11WindowSystem *CX11WindowSystem::Open(IEventSink &sink, emulated::OpenFailure *failure) {
     CPipeSignalGuard guard;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
@@ -329,7 +329,7 @@ CPipeSignalGuard::~CPipeSignalGuard() {
 
 namespace frameinput::platform::emulated {
 
-CWindowSystem *OpenWindowSystem(HINSTANCE, CEventSink &sink, OpenFailure *failure) {
+IWindowSystem *OpenWindowSystem(HINSTANCE, IEventSink &sink, OpenFailure *failure) {
     return x11::CX11WindowSystem::Open(sink, failure);
 }
 

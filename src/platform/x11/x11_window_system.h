@@ -19,8 +19,8 @@
 
 namespace frameinput::platform::x11 {
 
-using emulated::CEventSink;
-using emulated::CStateSeed;
+using emulated::IEventSink;
+using emulated::IStateSeed;
 using emulated::WindowHandle;
 
 // xcb hands over every reply and event in memory of the C heap, which its taker frees.
@@ -37,11 +37,11 @@ inline uint8_t XKeycodeToKeyCode(uint32_t xKeycode) {
     return xKeycode >= kFirstKeycode ? linux_keys::EvdevToKeyCode(xKeycode - kFirstKeycode) : 0;
 }
 
-class CX11WindowSystem final : public emulated::CWindowSystem {
+class CX11WindowSystem final : public emulated::IWindowSystem {
 public:
     // A new connection to the display that DISPLAY names, with XInput 2.1 or later, or null and
     // why not.
-    static CX11WindowSystem *Open(CEventSink &sink, emulated::OpenFailure *failure);
+    static CX11WindowSystem *Open(IEventSink &sink, emulated::OpenFailure *failure);
     ~CX11WindowSystem() override;
 
     bool Broken() override;
@@ -51,19 +51,19 @@ public:
     bool HasFocus(WindowHandle window) override;
     void SelectInput(bool keyboard, bool mouse) override;
     void WatchWindow(WindowHandle window, bool watch) override;
-    uint32_t Seed(DeviceIdentifier kind, CStateSeed &seed) override;
+    uint32_t Seed(DeviceIdentifier kind, IStateSeed &seed) override;
     bool Grab(DeviceIdentifier kind, WindowHandle window) override;
     void Ungrab(DeviceIdentifier kind) override;
     void Synchronize() override;
 
 private:
-    explicit CX11WindowSystem(CEventSink &sink) : m_sink(sink) {}
+    explicit CX11WindowSystem(IEventSink &sink) : m_sink(sink) {}
 
     void Dispatch(const xcb_generic_event_t *event);
     void DispatchInput(const xcb_generic_event_t *event);
     bool PointerWithin(xcb_window_t window);
-    uint32_t SeedKeyboard(CStateSeed &seed);
-    uint32_t SeedMouse(CStateSeed &seed);
+    uint32_t SeedKeyboard(IStateSeed &seed);
+    uint32_t SeedMouse(IStateSeed &seed);
     // A cursor that shows nothing, for the exclusive pointer grab; XCB_NONE if it cannot be made.
     xcb_cursor_t InvisibleCursor();
     // Where an X server changes its key state without raw events while its windows lack the
@@ -74,7 +74,7 @@ private:
     void TakeKeymap();
     void NoteKey(uint32_t xKeycode, bool down, uint32_t serial);
 
-    CEventSink &m_sink;
+    IEventSink &m_sink;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_NONE;
     uint8_t m_inputOpcode = 0;
