@@ -28,6 +28,9 @@ enum class Capability {
     RivalHold,
     // The server stopped and resumed while the host runs.
     Pause,
+    // The pointer stopped at the screen's edge, so that however far it moves it stays over the
+    // host's window.
+    PointerStopsAtEdge,
 };
 
 enum class HeldDevice { Keyboard, Mouse };

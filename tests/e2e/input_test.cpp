@@ -92,6 +92,7 @@ struct MotionCase : NamedCase {
     std::vector<std::array<double, 2>> steps;
     Deltas expected;
     bool fractional;
+    bool pastTheEdge = false;
 };
 
 using CMotionTest = CTableTest<MotionCase>;
@@ -99,6 +100,9 @@ using CMotionTest = CTableTest<MotionCase>;
 TEST_P(CMotionTest, RelativeMotionIsSummedExactly) {
     if (GetParam().fractional) {
         FRAMEINPUT_REQUIRE_CAPABILITY(Capability::FractionalMotion);
+    }
+    if (GetParam().pastTheEdge) {
+        FRAMEINPUT_REQUIRE_CAPABILITY(Capability::PointerStopsAtEdge);
     }
     ASSERT_EQ(AcquireMouse(), S_OK);
     for (const auto &step : GetParam().steps) {
@@ -129,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         MotionCase{{"PastTheScreenEdge"},
                    {{-2000, 1500}, {-2000, 1500}, {-2000, 1500}, {-2000, 1500}},
                    {-8000, 6000, 0},
-                   false}),
+                   false,
+                   true}),
     CaseName());
 
 TEST_F(CEndToEndTest, FractionsLeftOverAreCarriedToTheNextUpdate) {

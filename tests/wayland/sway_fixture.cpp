@@ -2,6 +2,8 @@
 
 #include <linux/input-event-codes.h>
 
+#include "wayland_lacks.h"
+
 namespace frameinput::testing {
 
 namespace {
@@ -23,13 +25,7 @@ uint32_t ButtonCode(int index) { return BTN_LEFT + static_cast<uint32_t>(index);
 } // namespace
 
 CSwayFixture::CSwayFixture()
-    : CServerFixture("sway",
-                     {{Capability::BackgroundInput,
-                       "a Wayland compositor sends input only to the client with the focus"},
-                      {Capability::KeyboardHold,
-                       "no Wayland protocol lets a client hold the keyboard against others"},
-                      {Capability::RivalHold,
-                       "no Wayland client can hold a device against the one with the focus"}}) {}
+    : CServerFixture("sway", {kNoBackgroundInput, kNoKeyboardHold, kNoRivalHold}) {}
 
 void CSwayFixture::StopServer() {
     m_other.reset();

@@ -111,9 +111,13 @@ struct CHostWindow::SListeners {
         Host(data)->m_keyboardFocused = false;
         ++Host(data)->m_counts.keyboardLeaves;
     }
-    static void Key(void *data, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t state) {
-        ++(state == WL_KEYBOARD_KEY_STATE_PRESSED ? Host(data)->m_counts.keyPresses
-                                                  : Host(data)->m_counts.keyReleases);
+    static void Key(void *data, wl_keyboard *, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
+            ++Host(data)->m_counts.keyPresses;
+        } else {
+            ++Host(data)->m_counts.keyReleases;
+            Host(data)->m_counts.lastReleasedKey = key;
+        }
     }
     static void Modifiers(void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
     }
@@ -180,7 +184,8 @@ CHostWindow::~CHostWindow() {
     wl_display_disconnect(m_display);
 }
 
-bool CHostWindow::Open(const std::string &socket, const std::string &appId, std::string *reason) {
+bool CHostWindow::Open(const std::string &socket, const std::string &appId, std::string *reason,
+                       bool fullscreen) {
     m_display = wl_display_connect(socket.c_str());
     if (m_display == nullptr) {
         *reason = "cannot connect to " + socket;
@@ -201,6 +206,9 @@ bool CHostWindow::Open(const std::string &socket, const std::string &appId, std:
     xdg_toplevel_add_listener(m_toplevel, &SListeners::kToplevel, this);
     xdg_toplevel_set_app_id(m_toplevel, appId.c_str());
     xdg_toplevel_set_title(m_toplevel, appId.c_str());
+    if (fullscreen) {
+        xdg_toplevel_set_fullscreen(m_toplevel, nullptr);
+    }
     wl_surface_commit(m_surface);
     for (int trip = 0; trip < kFocusRoundTrips && !m_configured; ++trip) {
         if (wl_display_roundtrip(m_display) < 0) {

@@ -36,6 +36,7 @@ struct SHostCounts {
     int keyboardLeaves = 0;
     int keyPresses = 0;
     int keyReleases = 0;
+    uint32_t lastReleasedKey = 0;
     int pointerEnters = 0;
     int motions = 0;
     int buttonPresses = 0;
@@ -51,8 +52,10 @@ public:
     CHostWindow(const CHostWindow &) = delete;
     CHostWindow &operator=(const CHostWindow &) = delete;
 
-    // Connects, maps the toplevel and waits for its first configure; false with the reason.
-    bool Open(const std::string &socket, const std::string &appId, std::string *reason);
+    // Connects, maps the toplevel (asked to be fullscreen with `fullscreen`) and waits for its
+    // first configure; false with the reason.
+    bool Open(const std::string &socket, const std::string &appId, std::string *reason,
+              bool fullscreen = false);
 
     wl_display *Display() const { return m_display; }
     wl_surface *Surface() const { return m_surface; }
