@@ -132,9 +132,9 @@ void CDesktopFixture::DestroyWindow() {
     Sync();
 }
 
-void CDesktopFixture::PressButton(int index) { m_injector->Button(ButtonCode(index), true); }
+void CDesktopFixture::PressButton(int index) { Inject().Button(ButtonCode(index), true); }
 
-void CDesktopFixture::ReleaseButton(int index) { m_injector->Button(ButtonCode(index), false); }
+void CDesktopFixture::ReleaseButton(int index) { Inject().Button(ButtonCode(index), false); }
 
 bool CDesktopFixture::FocusElsewhere() {
     std::string reason;
@@ -158,11 +158,20 @@ bool CDesktopFixture::Held(HeldDevice device) {
         return false;
     }
     const int motionsBefore = m_host->Counts().motions;
-    m_injector->MoveBy(5, 0);
+    Inject().MoveBy(5, 0);
     return Sync() && m_host->Dispatch() && m_host->Counts().motions == motionsBefore;
 }
 
+IDesktopInjector &CDesktopFixture::Inject() {
+    if (!m_hostRequestsTaken && m_host != nullptr) {
+        m_hostRequestsTaken = true;
+        m_host->Sync();
+    }
+    return *m_injector;
+}
+
 bool CDesktopFixture::Sync() {
+    m_hostRequestsTaken = false;
     if (!m_injector->Sync()) {
         return false;
     }

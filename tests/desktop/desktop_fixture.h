@@ -47,14 +47,14 @@ public:
     HWND ForeignWindow() const override { return reinterpret_cast<HWND>(m_host->Display()); }
     void DestroyWindow() override;
 
-    void PressKey(uint32_t evdevCode) override { m_injector->Key(evdevCode, true); }
-    void ReleaseKey(uint32_t evdevCode) override { m_injector->Key(evdevCode, false); }
+    void PressKey(uint32_t evdevCode) override { Inject().Key(evdevCode, true); }
+    void ReleaseKey(uint32_t evdevCode) override { Inject().Key(evdevCode, false); }
     void PressButton(int index) override;
     void ReleaseButton(int index) override;
-    void MoveBy(double dx, double dy) override { m_injector->MoveBy(dx, dy); }
-    void Scroll(int notches) override { m_injector->Scroll(-notches); }
+    void MoveBy(double dx, double dy) override { Inject().MoveBy(dx, dy); }
+    void Scroll(int notches) override { Inject().Scroll(-notches); }
     // Smooth scrolling by `distance` in Wayland's sense and units (positive scrolls down).
-    void ScrollSmoothly(double distance) { m_injector->ScrollSmoothly(distance); }
+    void ScrollSmoothly(double distance) { Inject().ScrollSmoothly(distance); }
 
     // Another client's window opens and takes the focus; closing it gives the focus back.
     bool FocusElsewhere() override;
@@ -80,9 +80,14 @@ protected:
 private:
     CServerProcess &Process() override { return Compositor(); }
     bool OpenHost(bool warm, std::string *reason);
+    // The injector, once the compositor has taken every request the host's connection made (the
+    // library's relative pointer or lock among them): the compositor reads the two connections in
+    // no set order.
+    IDesktopInjector &Inject();
     bool HomePointer();
 
     bool m_markedSync;
+    bool m_hostRequestsTaken = false;
     std::unique_ptr<CHostWindow> m_host;
     std::unique_ptr<IDesktopInjector> m_injector;
     std::unique_ptr<CHostWindow> m_other;
