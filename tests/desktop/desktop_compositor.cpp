@@ -1,7 +1,8 @@
 #include "desktop_compositor.h"
 
+#include "compositor_folder.h"
+
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
@@ -11,10 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace frameinput::testing {
 
@@ -32,15 +30,7 @@ constexpr const char kLogFile[] = "compositor.log";
     if (getppid() != parent) {
         _exit(125);
     }
-    const int log = open((folder + "/" + kLogFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int quiet = open("/dev/null", O_RDONLY);
-    if (quiet >= 0) {
-        dup2(quiet, STDIN_FILENO);
-    }
-    if (log >= 0) {
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-    }
+    RedirectOutput(folder + "/" + kLogFile);
     std::vector<const char *> argv;
     for (const std::string &argument : arguments) {
         argv.push_back(argument.c_str());
@@ -56,38 +46,7 @@ constexpr const char kLogFile[] = "compositor.log";
     _exit(127);
 }
 
-int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
-
-std::string LogTail(const std::string &folder) {
-    std::ifstream log(folder + "/" + kLogFile);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(log, line);) {
-        lines.push_back(line);
-    }
-    std::string tail;
-    for (size_t index = lines.size() > 8 ? lines.size() - 8 : 0; index < lines.size(); ++index) {
-        tail += "\n  " + lines[index];
-    }
-    return tail;
-}
-
 } // namespace
-
-bool FindInPath(const char *program, std::string *path) {
-    const char *folders = std::getenv("PATH");
-    std::stringstream list(folders != nullptr ? folders : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(list, folder, ':')) {
-        const std::string candidate = folder + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            if (path != nullptr) {
-                *path = candidate;
-            }
-            return true;
-        }
-    }
-    return false;
-}
 
 CDesktopCompositor::CDesktopCompositor(const char *name, const char *busName,
                                        const char *socketName)
@@ -128,7 +87,8 @@ bool CDesktopCompositor::Start(std::string *reason) {
         return false;
     }
     if (!WaitUntilReady(reason)) {
-        *reason = std::string(m_name) + " did not come up: " + *reason + LogTail(m_folder);
+        *reason = std::string(m_name) + " did not come up: " + *reason +
+                  LogTail(m_folder + "/" + kLogFile, 8);
         Stop();
         return false;
     }
@@ -185,12 +145,12 @@ bool CDesktopCompositor::WaitUntilReady(std::string *reason) {
 void CDesktopCompositor::Stop() {
     Terminate(kStopTimeoutMilliseconds);
     m_bus.Stop();
-    RemoveFolder();
+    RemovePrivateFolder();
 }
 
-void CDesktopCompositor::RemoveFolder() {
+void CDesktopCompositor::RemovePrivateFolder() {
     if (!m_folder.empty()) {
-        nftw(m_folder.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+        RemoveFolder(m_folder);
         m_folder.clear();
         m_socket.clear();
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compositor_folder.h"
 #include "session_bus.h"
 
 namespace frameinput::testing {
@@ -37,7 +38,7 @@ protected:
 
 private:
     bool WaitUntilReady(std::string *reason);
-    void RemoveFolder();
+    void RemovePrivateFolder();
 
     const char *m_name;
     const char *m_busName;
@@ -46,8 +47,5 @@ private:
     std::string m_socket;
     CSessionBusDaemon m_bus;
 };
-
-// Whether `program` is an executable in PATH.
-bool FindInPath(const char *program, std::string *path = nullptr);
 
 } // namespace frameinput::testing

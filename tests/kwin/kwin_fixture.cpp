@@ -1,7 +1,6 @@
 #include "kwin_fixture.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <wayland-client.h>
 
 #include "fake-input-client.h"
+#include "wayland_clients.h"
 #include "wayland_lacks.h"
 
 namespace frameinput::testing {
@@ -144,16 +144,7 @@ private:
     }
     bool Flush() {
         m_unflushed = 0;
-        while (wl_display_flush(m_display) < 0) {
-            if (errno != EAGAIN) {
-                return false;
-            }
-            pollfd writable = {wl_display_get_fd(m_display), POLLOUT, 0};
-            if (poll(&writable, 1, kFlushTimeoutMilliseconds) != 1) {
-                return false;
-            }
-        }
-        return true;
+        return FlushDisplay(m_display, kFlushTimeoutMilliseconds);
     }
 
     std::string m_socket;

@@ -42,6 +42,19 @@ int CreateMemoryFile(const char *name, size_t size) {
 
 } // namespace
 
+bool FlushDisplay(wl_display *display, int timeoutMilliseconds) {
+    while (wl_display_flush(display) < 0) {
+        if (errno != EAGAIN) {
+            return false;
+        }
+        pollfd writable = {wl_display_get_fd(display), POLLOUT, 0};
+        if (poll(&writable, 1, timeoutMilliseconds) != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The listeners of the host's objects, one static table each.
 struct CHostWindow::SListeners {
     static CHostWindow *Host(void *data) { return static_cast<CHostWindow *>(data); }
@@ -426,16 +439,7 @@ void CInjector::Sent() {
 
 bool CInjector::Flush() {
     m_unflushed = 0;
-    while (wl_display_flush(m_display) < 0) {
-        if (errno != EAGAIN) {
-            return false;
-        }
-        pollfd writable = {wl_display_get_fd(m_display), POLLOUT, 0};
-        if (poll(&writable, 1, kFlushTimeoutMilliseconds) != 1) {
-            return false;
-        }
-    }
-    return true;
+    return FlushDisplay(m_display, kFlushTimeoutMilliseconds);
 }
 
 void CInjector::PressKey(uint32_t evdevCode) {

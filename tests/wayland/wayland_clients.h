@@ -43,6 +43,11 @@ struct SHostCounts {
     int axisEvents = 0;
 };
 
+// Writes out every request queued on `display`, waiting while the compositor's socket is full;
+// false if the connection failed or stayed full for `timeoutMilliseconds`. (Past a few hundred
+// unsent requests libwayland would give up on the connection.)
+bool FlushDisplay(wl_display *display, int timeoutMilliseconds);
+
 // A host with one mapped xdg_toplevel, drawn from an shm buffer so that the compositor maps it
 // and gives it focus.
 class CHostWindow {
