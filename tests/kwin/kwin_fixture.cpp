@@ -195,8 +195,12 @@ CKWinFixture::CKWinFixture()
                         "KWin's fake input sends the axis's value with no notch count"}},
                       false) {}
 
+std::unique_ptr<IDesktopInjector> CreateFakeInputInjector(const std::string &socket) {
+    return std::make_unique<CFakeInputInjector>(socket);
+}
+
 std::unique_ptr<IDesktopInjector> CKWinFixture::CreateInjector() {
-    return std::make_unique<CFakeInputInjector>(m_kwin.Socket());
+    return CreateFakeInputInjector(m_kwin.Socket());
 }
 
 } // namespace frameinput::testing

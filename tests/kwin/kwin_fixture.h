@@ -17,6 +17,9 @@ private:
                  std::vector<std::string> *environment, std::string *reason) override;
 };
 
+// Input through KWin's fake input, on a connection of its own to `socket`.
+std::unique_ptr<IDesktopInjector> CreateFakeInputInjector(const std::string &socket);
+
 class CKWinFixture : public CDesktopFixture {
 public:
     CKWinFixture();

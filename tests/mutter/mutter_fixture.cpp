@@ -136,8 +136,12 @@ CMutterFixture::CMutterFixture()
                         "remote-desktop pointer, which leaves the window"}},
                       true) {}
 
+std::unique_ptr<IDesktopInjector> CreateRemoteDesktopInjector(const std::string &busAddress) {
+    return std::make_unique<CRemoteDesktopInjector>(busAddress);
+}
+
 std::unique_ptr<IDesktopInjector> CMutterFixture::CreateInjector() {
-    return std::make_unique<CRemoteDesktopInjector>(m_mutter.BusAddress());
+    return CreateRemoteDesktopInjector(m_mutter.BusAddress());
 }
 
 } // namespace frameinput::testing

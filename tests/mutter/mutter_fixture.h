@@ -15,6 +15,9 @@ private:
                  std::vector<std::string> *environment, std::string *reason) override;
 };
 
+// Input through a remote-desktop session of mutter's on the bus at `busAddress`.
+std::unique_ptr<IDesktopInjector> CreateRemoteDesktopInjector(const std::string &busAddress);
+
 class CMutterFixture : public CDesktopFixture {
 public:
     CMutterFixture();
