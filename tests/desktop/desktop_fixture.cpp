@@ -1,11 +1,8 @@
 #include "desktop_fixture.h"
 
 #include <linux/input-event-codes.h>
-#include <poll.h>
 
-#include <chrono>
-
-#include <wayland-client.h>
+#include "dispatch_until.h"
 
 namespace frameinput::testing {
 
@@ -15,9 +12,6 @@ constexpr char kHostAppId[] = "frameinput-host";
 constexpr char kOtherAppId[] = "frameinput-other";
 // A key the library maps to nothing and neither desktop binds: the marked sync's marker.
 constexpr uint32_t kMarkerKey = KEY_F24;
-// Generous, for a compositor that renders in software on a loaded machine; reached only when
-// something is wrong.
-constexpr int kWaitMilliseconds = 10000;
 // The pointer walks from the output's corner in steps this long until it is over the host.
 constexpr double kHomingStep = 8;
 constexpr int kHomingSteps = 100;
@@ -26,32 +20,9 @@ constexpr double kIntoTheWindow = 200;
 
 uint32_t ButtonCode(int index) { return BTN_LEFT + static_cast<uint32_t>(index); }
 
-// Dispatches `window`'s own queue, waiting for its events, until `done` holds; false if the
-// connection failed or the wait timed out.
+// Dispatches `window`'s own queue until `done` holds.
 template <class TDone> bool DispatchUntil(CHostWindow &window, TDone done) {
-    wl_display *display = window.Display();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
-    while (wl_display_dispatch_pending(display) >= 0 && !done()) {
-        while (wl_display_prepare_read(display) != 0) {
-            if (wl_display_dispatch_pending(display) < 0) {
-                return false;
-            }
-        }
-        wl_display_flush(display);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        pollfd readable = {wl_display_get_fd(display), POLLIN, 0};
-        if (left <= 0 || poll(&readable, 1, static_cast<int>(left)) != 1) {
-            wl_display_cancel_read(display);
-            return false;
-        }
-        if (wl_display_read_events(display) < 0) {
-            return false;
-        }
-    }
-    return done();
+    return frameinput::testing::DispatchUntil(window.Display(), nullptr, done);
 }
 
 } // namespace

@@ -1,20 +1,12 @@
 #include "key_witness.h"
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 
-#include <wayland-client.h>
+#include "dispatch_until.h"
 
 namespace frameinput::testing {
-
-namespace {
-
-constexpr int kWaitMilliseconds = 10000;
-
-} // namespace
 
 struct CKeyWitness::SListeners {
     static CKeyWitness *Witness(void *data) { return static_cast<CKeyWitness *>(data); }
@@ -97,28 +89,7 @@ bool CKeyWitness::WaitForRelease(uint32_t evdevCode, int releasesBefore) {
 }
 
 template <class TDone> bool CKeyWitness::DispatchUntil(TDone done) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
-    while (wl_display_dispatch_queue_pending(m_display, m_queue) >= 0 && !done()) {
-        while (wl_display_prepare_read_queue(m_display, m_queue) != 0) {
-            if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) {
-                return false;
-            }
-        }
-        wl_display_flush(m_display);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        pollfd readable = {wl_display_get_fd(m_display), POLLIN, 0};
-        if (left <= 0 || poll(&readable, 1, static_cast<int>(left)) != 1) {
-            wl_display_cancel_read(m_display);
-            return false;
-        }
-        if (wl_display_read_events(m_display) < 0) {
-            return false;
-        }
-    }
-    return done();
+    return frameinput::testing::DispatchUntil(m_display, m_queue, done);
 }
 
 } // namespace frameinput::testing
