@@ -38,10 +38,10 @@ build_and_test() {
 }
 
 step_suite() {
-    # Both native Linux libraries, Xvfb, headless sway and its Xwayland for their tests, the
-    # example hosts' window libraries, the monitor's font.
-    install_packages build tests bench x11 wayland xvfb xtest sway xwayland examples monitor \
-        packaging
+    # Both native Linux libraries, Xvfb, headless sway and its Xwayland, mutter and KWin for their
+    # tests, the example hosts' window libraries, the monitor's font.
+    install_packages build tests bench x11 wayland xvfb xtest sway xwayland desktops mutter kwin \
+        examples monitor packaging
     build_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=ON
 }
 

@@ -23,6 +23,13 @@ declare -A FRAMEINPUT_PACKAGE_GROUPS=(
     [sway]="libxkbcommon-dev xkb-data sway"
     # sway's X server, for the X11 library's tests under Xwayland.
     [xwayland]="xwayland"
+    # What the GNOME and KDE compositors' tests share: a session bus of their own (dbus-daemon),
+    # and the client the tests speak to it with (sd-bus).
+    [desktops]="dbus-daemon libsystemd-dev"
+    # Headless mutter, injected through its remote-desktop session on that bus.
+    [mutter]="mutter"
+    # Headless KWin, and the description of its fake-input protocol the tests inject through.
+    [kwin]="kwin-wayland plasma-wayland-protocols"
     # The example hosts' window libraries.
     [examples]="libsdl2-dev libglfw3-dev"
     # The monitor's Wayland window draws its text from xfonts-base's "fixed" font, gzip-compressed

@@ -22,6 +22,8 @@ enum class Capability {
     WheelNotches,
     // Scrolling with no notch, as a touchpad scrolls.
     SmoothScrolling,
+    // A smooth scroll's distance delivered as it was sent, to wl_fixed's last 1/256.
+    ExactScrollDistance,
     // Input reaching the host while another window has the focus.
     BackgroundInput,
     // The exclusive keyboard held against every other client.
@@ -30,6 +32,9 @@ enum class Capability {
     RivalHold,
     // The server stopped and resumed while the host runs.
     Pause,
+    // The pointer stopped at the screen's edge, so that however far it moves it stays over the
+    // host's window.
+    PointerStopsAtEdge,
 };
 
 enum class HeldDevice { Keyboard, Mouse };

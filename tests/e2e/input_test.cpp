@@ -92,6 +92,7 @@ struct MotionCase : NamedCase {
     std::vector<std::array<double, 2>> steps;
     Deltas expected;
     bool fractional;
+    bool pastTheEdge = false;
 };
 
 using CMotionTest = CTableTest<MotionCase>;
@@ -99,6 +100,9 @@ using CMotionTest = CTableTest<MotionCase>;
 TEST_P(CMotionTest, RelativeMotionIsSummedExactly) {
     if (GetParam().fractional) {
         FRAMEINPUT_REQUIRE_CAPABILITY(Capability::FractionalMotion);
+    }
+    if (GetParam().pastTheEdge) {
+        FRAMEINPUT_REQUIRE_CAPABILITY(Capability::PointerStopsAtEdge);
     }
     ASSERT_EQ(AcquireMouse(), S_OK);
     for (const auto &step : GetParam().steps) {
@@ -129,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         MotionCase{{"PastTheScreenEdge"},
                    {{-2000, 1500}, {-2000, 1500}, {-2000, 1500}, {-2000, 1500}},
                    {-8000, 6000, 0},
-                   false}),
+                   false,
+                   true}),
     CaseName());
 
 TEST_F(CEndToEndTest, FractionsLeftOverAreCarriedToTheNextUpdate) {
@@ -171,6 +176,7 @@ struct ScrollStep {
 struct ScrollCase : NamedCase {
     std::vector<ScrollStep> steps;
     int32_t wheel;
+    bool fractions; // steps of less than 1/12, which only an exact distance adds up
 };
 
 using CSmoothScrollTest = CTableTest<ScrollCase>;
@@ -184,6 +190,9 @@ TEST_P(CSmoothScrollTest, SmoothScrollingTurnsTheWheelOnceByItsDistance) {
     }
     if (notches) {
         FRAMEINPUT_REQUIRE_CAPABILITY(Capability::WheelNotches);
+    }
+    if (GetParam().fractions) {
+        FRAMEINPUT_REQUIRE_CAPABILITY(Capability::ExactScrollDistance);
     }
     ASSERT_EQ(AcquireMouse(), S_OK);
     for (const ScrollStep &step : GetParam().steps) {
@@ -201,18 +210,20 @@ TEST_P(CSmoothScrollTest, SmoothScrollingTurnsTheWheelOnceByItsDistance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scrolling, CSmoothScrollTest,
-    ::testing::Values(ScrollCase{{"NotchesWorth"}, {{0, 10}, {0, -20}, {0, 30}}, 240},
-                      // 2.5 is 30 and 0.125 is 1.5: the halves add up.
-                      ScrollCase{
-                          {"Fractions"},
-                          {{0, 2.5}, {0, 0.125}, {0, 2.5}, {0, 0.125}, {0, -0.125}, {0, 0.125}},
-                          63},
-                      // A notch comes with its own axis value, which must not count again.
-                      ScrollCase{{"BesideNotches"}, {{2, 0}, {0, 2.5}, {-1, 0}, {0, -5}}, 90}),
+    ::testing::Values(
+        ScrollCase{{"NotchesWorth"}, {{0, 10}, {0, -20}, {0, 30}}, 240, false},
+        // 2.5 is 30 and 0.125 is 1.5: the halves add up.
+        ScrollCase{{"Fractions"},
+                   {{0, 2.5}, {0, 0.125}, {0, 2.5}, {0, 0.125}, {0, -0.125}, {0, 0.125}},
+                   63,
+                   true},
+        // A notch comes with its own axis value, which must not count again.
+        ScrollCase{{"BesideNotches"}, {{2, 0}, {0, 2.5}, {-1, 0}, {0, -5}}, 90, false}),
     CaseName());
 
 TEST_F(CEndToEndTest, SmoothScrollingLeftOverIsCarriedToTheNextUpdate) {
     FRAMEINPUT_REQUIRE_CAPABILITY(Capability::SmoothScrolling);
+    FRAMEINPUT_REQUIRE_CAPABILITY(Capability::ExactScrollDistance);
     ASSERT_EQ(AcquireMouse(), S_OK);
     for (int step = 0; step < 3; ++step) {
         Fixture().ScrollSmoothly(-0.125);

@@ -1,7 +1,8 @@
 #include "sway_compositor.h"
 
+#include "compositor_folder.h"
+
 #include <fcntl.h>
-#include <ftw.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,10 +16,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace frameinput::testing {
@@ -40,28 +39,8 @@ constexpr const char kConfig[] = "output HEADLESS-1 resolution 1024x768 position
                                  "focus_follows_mouse no\n"
                                  "seat * pointer_constraint enable\n";
 
-bool FindInPath(const char *program) {
-    const char *path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (access((folder + "/" + program).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 [[noreturn]] void RunSway(const std::string &folder, pid_t parent) {
-    const int log = open((folder + "/" + kLogFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int quiet = open("/dev/null", O_RDONLY);
-    if (quiet >= 0) {
-        dup2(quiet, STDIN_FILENO);
-    }
-    if (log >= 0) {
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-    }
+    RedirectOutput(folder + "/" + kLogFile);
     if (geteuid() == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedGroup) != 0 ||
             setuid(kUnprivilegedUser) != 0) {
@@ -90,21 +69,6 @@ bool FindInPath(const char *program) {
     execvpe("sway", const_cast<char *const *>(arguments), const_cast<char *const *>(environment));
     std::perror("sway");
     _exit(127);
-}
-
-int RemoveEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
-
-std::string LogTail(const std::string &folder) {
-    std::ifstream log(folder + "/" + kLogFile);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(log, line);) {
-        lines.push_back(line);
-    }
-    std::string tail;
-    for (size_t index = lines.size() > 5 ? lines.size() - 5 : 0; index < lines.size(); ++index) {
-        tail += "\n  " + lines[index];
-    }
-    return tail;
 }
 
 } // namespace
@@ -183,7 +147,7 @@ bool CSwayCompositor::Start(std::string *reason) {
         m_socket = m_runtimeDirectory + "/" + display;
         return true;
     }
-    *reason = "sway did not come up:" + LogTail(m_runtimeDirectory);
+    *reason = "sway did not come up:" + LogTail(m_runtimeDirectory + "/" + kLogFile, 5);
     Stop();
     return false;
 }
@@ -211,7 +175,7 @@ void CSwayCompositor::Stop() {
 
 void CSwayCompositor::RemoveRuntimeDirectory() {
     if (!m_runtimeDirectory.empty()) {
-        nftw(m_runtimeDirectory.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+        RemoveFolder(m_runtimeDirectory);
         m_runtimeDirectory.clear();
     }
 }

@@ -1,5 +1,7 @@
 #include "sway_fixture.h"
 
+#include "wayland_lacks.h"
+
 namespace frameinput::testing {
 
 namespace {
@@ -14,13 +16,7 @@ std::string FocusCommand(const char *appId) {
 } // namespace
 
 CSwayFixture::CSwayFixture()
-    : CInjectedFixture("sway",
-                       {{Capability::BackgroundInput,
-                         "a Wayland compositor sends input only to the client with the focus"},
-                        {Capability::KeyboardHold,
-                         "no Wayland protocol lets a client hold the keyboard against others"},
-                        {Capability::RivalHold,
-                         "no Wayland client can hold a device against the one with the focus"}}) {}
+    : CInjectedFixture("sway", {kNoBackgroundInput, kNoKeyboardHold, kNoRivalHold}) {}
 
 void CSwayFixture::StopServer() {
     m_other.reset();

@@ -42,6 +42,19 @@ int CreateMemoryFile(const char *name, size_t size) {
 
 } // namespace
 
+bool FlushDisplay(wl_display *display, int timeoutMilliseconds) {
+    while (wl_display_flush(display) < 0) {
+        if (errno != EAGAIN) {
+            return false;
+        }
+        pollfd writable = {wl_display_get_fd(display), POLLOUT, 0};
+        if (poll(&writable, 1, timeoutMilliseconds) != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The listeners of the host's objects, one static table each.
 struct CHostWindow::SListeners {
     static CHostWindow *Host(void *data) { return static_cast<CHostWindow *>(data); }
@@ -111,9 +124,13 @@ struct CHostWindow::SListeners {
         Host(data)->m_keyboardFocused = false;
         ++Host(data)->m_counts.keyboardLeaves;
     }
-    static void Key(void *data, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t state) {
-        ++(state == WL_KEYBOARD_KEY_STATE_PRESSED ? Host(data)->m_counts.keyPresses
-                                                  : Host(data)->m_counts.keyReleases);
+    static void Key(void *data, wl_keyboard *, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
+            ++Host(data)->m_counts.keyPresses;
+        } else {
+            ++Host(data)->m_counts.keyReleases;
+            Host(data)->m_counts.lastReleasedKey = key;
+        }
     }
     static void Modifiers(void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
     }
@@ -180,7 +197,8 @@ CHostWindow::~CHostWindow() {
     wl_display_disconnect(m_display);
 }
 
-bool CHostWindow::Open(const std::string &socket, const std::string &appId, std::string *reason) {
+bool CHostWindow::Open(const std::string &socket, const std::string &appId, std::string *reason,
+                       bool fullscreen) {
     m_display = wl_display_connect(socket.c_str());
     if (m_display == nullptr) {
         *reason = "cannot connect to " + socket;
@@ -201,6 +219,9 @@ bool CHostWindow::Open(const std::string &socket, const std::string &appId, std:
     xdg_toplevel_add_listener(m_toplevel, &SListeners::kToplevel, this);
     xdg_toplevel_set_app_id(m_toplevel, appId.c_str());
     xdg_toplevel_set_title(m_toplevel, appId.c_str());
+    if (fullscreen) {
+        xdg_toplevel_set_fullscreen(m_toplevel, nullptr);
+    }
     wl_surface_commit(m_surface);
     for (int trip = 0; trip < kFocusRoundTrips && !m_configured; ++trip) {
         if (wl_display_roundtrip(m_display) < 0) {
@@ -418,16 +439,7 @@ void CInjector::Sent() {
 
 bool CInjector::Flush() {
     m_unflushed = 0;
-    while (wl_display_flush(m_display) < 0) {
-        if (errno != EAGAIN) {
-            return false;
-        }
-        pollfd writable = {wl_display_get_fd(m_display), POLLOUT, 0};
-        if (poll(&writable, 1, kFlushTimeoutMilliseconds) != 1) {
-            return false;
-        }
-    }
-    return true;
+    return FlushDisplay(m_display, kFlushTimeoutMilliseconds);
 }
 
 void CInjector::PressKey(uint32_t evdevCode) {

@@ -36,11 +36,17 @@ struct SHostCounts {
     int keyboardLeaves = 0;
     int keyPresses = 0;
     int keyReleases = 0;
+    uint32_t lastReleasedKey = 0;
     int pointerEnters = 0;
     int motions = 0;
     int buttonPresses = 0;
     int axisEvents = 0;
 };
+
+// Writes out every request queued on `display`, waiting while the compositor's socket is full;
+// false if the connection failed or stayed full for `timeoutMilliseconds`. (Past a few hundred
+// unsent requests libwayland would give up on the connection.)
+bool FlushDisplay(wl_display *display, int timeoutMilliseconds);
 
 // A host with one mapped xdg_toplevel, drawn from an shm buffer so that the compositor maps it
 // and gives it focus.
@@ -51,8 +57,10 @@ public:
     CHostWindow(const CHostWindow &) = delete;
     CHostWindow &operator=(const CHostWindow &) = delete;
 
-    // Connects, maps the toplevel and waits for its first configure; false with the reason.
-    bool Open(const std::string &socket, const std::string &appId, std::string *reason);
+    // Connects, maps the toplevel (asked to be fullscreen with `fullscreen`) and waits for its
+    // first configure; false with the reason.
+    bool Open(const std::string &socket, const std::string &appId, std::string *reason,
+              bool fullscreen = false);
 
     wl_display *Display() const { return m_display; }
     wl_surface *Surface() const { return m_surface; }

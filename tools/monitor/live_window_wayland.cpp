@@ -31,6 +31,8 @@ namespace frameinput::monitor {
 namespace {
 
 constexpr int kSettleRoundTrips = 4;
+// A snapshot waits this long at most for the compositor to give a buffer back.
+constexpr int kReleaseWaitMilliseconds = 5000;
 
 class CWaylandLiveWindow : public ILiveWindow {
     // One of the two buffers the compositor is shown from in turn: it keeps the one shown until
@@ -399,13 +401,23 @@ ILiveWindow::State CWaylandLiveWindow::Pump() {
     return m_closed ? State::Closed : State::Open;
 }
 
-// What was drawn is what the buffer holds; the compositor shows exactly that. The first round
-// trip brings the buffer's release, so that what waited for it is drawn and committed too.
+// What was drawn is what the buffer holds; the compositor shows exactly that. On sway the first
+// round trip brings the buffer's release, so that what waited for it is drawn and committed too;
+// a compositor that composites on a clock of its own (mutter, KWin) releases it at its next frame,
+// which this waits for.
 bool CWaylandLiveWindow::Snapshot(WindowImage &image) {
     if (wl_display_roundtrip(m_display) < 0) {
         return false;
     }
     Present();
+    while (!m_damage.empty()) {
+        pollfd readable = {wl_display_get_fd(m_display), POLLIN, 0};
+        if (wl_display_flush(m_display) < 0 || poll(&readable, 1, kReleaseWaitMilliseconds) != 1 ||
+            wl_display_dispatch(m_display) < 0) {
+            return false;
+        }
+        Present();
+    }
     if (wl_display_roundtrip(m_display) < 0 || m_shown == nullptr) {
         return false;
     }

@@ -1,6 +1,7 @@
-// The live window on a real compositor: a key injected on headless sway is read by the Wayland
-// library, and the window's own buffer shows its name in the keys-down row, rasterized from the
-// "fixed" font, until its release. Without the font the row shows a bar instead.
+// The live window on a real compositor: a key injected on this program's compositor (sway, mutter
+// or KWin, see live_desktop.h) is read by the Wayland library, and the window's own buffer shows
+// its name in the keys-down row, rasterized from the "fixed" font, until its release. Without the
+// font the row shows a bar instead.
 #include <linux/input-event-codes.h>
 
 #include <gtest/gtest.h>
@@ -15,17 +16,13 @@
 #include <string>
 
 #include "bitmap_font.h"
+#include "live_desktop.h"
 #include "live_layout.h"
 #include "live_view.h"
 #include "live_window.h"
 #include "session.h"
-#include "sway_compositor.h"
-#include "wayland_clients.h"
 
 namespace {
-
-using frameinput::testing::CInjector;
-using frameinput::testing::CSwayCompositor;
 
 constexpr int64_t kFrameCounts = 166667; // 1/60 s of the 10 MHz counter
 
@@ -137,23 +134,22 @@ protected:
                                               << m_fontError);
         }
         std::string reason;
-        if (!m_sway.Start(&reason)) {
-            FRAMEINPUT_SKIP_WITHOUT_COMPONENT("needs headless sway for the window: " << reason);
+        if (!m_desktop->Start(&reason)) {
+            FRAMEINPUT_SKIP_WITHOUT_COMPONENT("needs headless " << m_desktop->Name()
+                                                                << " for the window: " << reason);
         }
-        ::setenv("WAYLAND_DISPLAY", m_sway.Socket().c_str(), 1);
+        ::setenv("WAYLAND_DISPLAY", m_desktop->Socket().c_str(), 1);
         if (withFont) {
             ::unsetenv("FRAMEINPUT_MONITOR_FONT");
         } else {
             ::setenv("FRAMEINPUT_MONITOR_FONT", GetParam().fontPath, 1);
         }
-        // The injector first, so that the seat has a keyboard as the window maps and takes focus.
-        ASSERT_TRUE(m_injector.Open(m_sway.Socket(), &reason)) << reason;
         std::string error;
         ::testing::internal::CaptureStderr();
         m_window = frameinput::monitor::OpenWaylandWindow(error);
         m_stderr = ::testing::internal::GetCapturedStderr();
         ASSERT_NE(m_window, nullptr) << error;
-        ASSERT_TRUE(m_injector.Sync());
+        ASSERT_TRUE(m_desktop->Sync(WindowDisplay()));
         frameinput::monitor::CMonitorSession::Settings settings;
         settings.window = m_window->Handle();
         settings.instance = m_window->Instance();
@@ -166,7 +162,7 @@ protected:
     // One frame of the monitor's live loop, once the injected input is queued on the window's
     // connection: a round trip there after the injector's (the window's snapshot makes one).
     frameinput::monitor::WindowImage Frame() {
-        EXPECT_TRUE(m_injector.Sync());
+        EXPECT_TRUE(m_desktop->Sync(WindowDisplay()));
         frameinput::monitor::WindowImage before;
         EXPECT_TRUE(m_window->Snapshot(before));
         EXPECT_EQ(m_window->Pump(), frameinput::monitor::ILiveWindow::State::Open);
@@ -176,12 +172,16 @@ protected:
         return image;
     }
 
+    wl_display *WindowDisplay() const {
+        return reinterpret_cast<wl_display *>(m_window->Instance());
+    }
+
     frameinput::monitor::CBitmapFont m_font;
     std::string m_fontError;
-    CSwayCompositor m_sway;
+    std::unique_ptr<frameinput::testing::ILiveDesktop> m_desktop =
+        frameinput::testing::CreateLiveDesktop();
     std::unique_ptr<frameinput::monitor::ILiveWindow> m_window;
     std::string m_stderr;
-    CInjector m_injector;
     frameinput::monitor::CMonitorSession m_session;
 };
 
@@ -203,7 +203,7 @@ TEST_P(CWaylandLiveWindowTest, APressedKeyShowsInTheKeysDownRowAndGoesAtItsRelea
     const Box label = InkIn(idle, keysDown);
     ASSERT_FALSE(IsEmpty(label)) << "the keys-down row has no label";
 
-    m_injector.PressKey(KEY_A);
+    m_desktop->Key(KEY_A, true);
     const frameinput::monitor::WindowImage pressed = Frame();
     const Box changed = Changes(idle, pressed, keysDown);
     ASSERT_FALSE(IsEmpty(changed)) << "the key down is not drawn";
@@ -222,7 +222,7 @@ TEST_P(CWaylandLiveWindowTest, APressedKeyShowsInTheKeysDownRowAndGoesAtItsRelea
     const frameinput::monitor::WindowImage held = Frame();
     EXPECT_TRUE(IsEmpty(Changes(pressed, held, keysDown))) << "a key held was drawn otherwise";
 
-    m_injector.ReleaseKey(KEY_A);
+    m_desktop->Key(KEY_A, false);
     Frame();
     const frameinput::monitor::WindowImage released = Frame();
     EXPECT_TRUE(IsEmpty(Changes(idle, released, keysDown))) << "the released key left a trace";
@@ -231,8 +231,8 @@ TEST_P(CWaylandLiveWindowTest, APressedKeyShowsInTheKeysDownRowAndGoesAtItsRelea
     // a shift held.
     const char *path = std::getenv("FRAMEINPUT_MONITOR_SNAPSHOT");
     if (withFont && path != nullptr && path[0] != '\0') {
-        m_injector.PressKey(KEY_LEFTSHIFT);
-        m_injector.PressKey(KEY_H);
+        m_desktop->Key(KEY_LEFTSHIFT, true);
+        m_desktop->Key(KEY_H, true);
         Frame();
         const frameinput::monitor::WindowImage shown = Frame();
         if (FILE *file = std::fopen(path, "wb")) {
