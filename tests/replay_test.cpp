@@ -9,9 +9,9 @@ namespace {
 
 using frameinput::testing::CallbackCall;
 using frameinput::testing::Calls;
+using frameinput::testing::CScriptedTest;
 using frameinput::testing::RecordButtons;
 using frameinput::testing::RecordKeys;
-using frameinput::testing::CScriptedTest;
 
 const char kHeader[] = "frameinput-recording 1\ncounter 10000000\n";
 
