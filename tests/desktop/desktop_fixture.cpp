@@ -18,8 +18,6 @@ constexpr int kHomingSteps = 100;
 // From where it entered, toward the middle of the fullscreen window.
 constexpr double kIntoTheWindow = 200;
 
-uint32_t ButtonCode(int index) { return BTN_LEFT + static_cast<uint32_t>(index); }
-
 // Dispatches `window`'s own queue until `done` holds.
 template <class TDone> bool DispatchUntil(CHostWindow &window, TDone done) {
     return frameinput::testing::DispatchUntil(window.Display(), nullptr, done);
@@ -103,9 +101,9 @@ void CDesktopFixture::DestroyWindow() {
     Sync();
 }
 
-void CDesktopFixture::PressButton(int index) { Inject().Button(ButtonCode(index), true); }
+void CDesktopFixture::PressButton(int index) { Inject().Button(LinuxButtonCode(index), true); }
 
-void CDesktopFixture::ReleaseButton(int index) { Inject().Button(ButtonCode(index), false); }
+void CDesktopFixture::ReleaseButton(int index) { Inject().Button(LinuxButtonCode(index), false); }
 
 bool CDesktopFixture::FocusElsewhere() {
     std::string reason;

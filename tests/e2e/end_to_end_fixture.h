@@ -5,6 +5,8 @@
 // run on is one implementation of it, built with the checks into a test program of its own.
 #pragma once
 
+#include <linux/input-event-codes.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,6 +110,10 @@ public:
     // library's next update finds it; false where the server stopped answering.
     virtual bool Sync() = 0;
 };
+
+// The Linux button code (BTN_...) of DirectInput's button `index`: Linux numbers them in the same
+// order (left, right, middle, side, extra), for the injectors that take Linux codes.
+inline uint32_t LinuxButtonCode(int index) { return BTN_LEFT + static_cast<uint32_t>(index); }
 
 // The fixture of this test program, defined for it by frameinput_e2e_fixture() in CMake.
 std::unique_ptr<IEndToEndFixture> CreateFixture();

@@ -2,8 +2,6 @@
 // host is (a Wayland one, or an X one under Xwayland).
 #pragma once
 
-#include <linux/input-event-codes.h>
-
 #include <initializer_list>
 #include <memory>
 
@@ -16,8 +14,8 @@ class CInjectedFixture : public CServerFixture {
 public:
     void PressKey(uint32_t evdevCode) override { m_injector->PressKey(evdevCode); }
     void ReleaseKey(uint32_t evdevCode) override { m_injector->ReleaseKey(evdevCode); }
-    void PressButton(int index) override { m_injector->PressButton(ButtonCode(index)); }
-    void ReleaseButton(int index) override { m_injector->ReleaseButton(ButtonCode(index)); }
+    void PressButton(int index) override { m_injector->PressButton(LinuxButtonCode(index)); }
+    void ReleaseButton(int index) override { m_injector->ReleaseButton(LinuxButtonCode(index)); }
     void MoveBy(double dx, double dy) override { m_injector->MoveBy(dx, dy); }
     void Scroll(int notches) override { m_injector->Scroll(-notches); }
     void ScrollSmoothly(double distance) override { m_injector->ScrollSmoothly(-distance); }
@@ -32,10 +30,6 @@ protected:
     static constexpr uint32_t kCentreY = 384;
 
     std::unique_ptr<CInjector> m_injector;
-
-private:
-    // Linux numbers the buttons in DirectInput's order: left, right, middle, side, extra.
-    static uint32_t ButtonCode(int index) { return BTN_LEFT + static_cast<uint32_t>(index); }
 };
 
 } // namespace frameinput::testing
