@@ -133,7 +133,10 @@ FRAMEINPUT_API void FiScriptedReset(void);
    frame's interval, sets the keys, buttons and motion that the frame's reads return, and queues
    the frame's results with FiScriptedAnswerNext. A host that then makes the calls the recorded
    host made (an Update of each device, and an Acquire where the recording lists one) receives the
-   same callbacks with the same lists as the recorded run.
+   same callbacks with the same lists as the recorded run. The queued results belong to their
+   frame: the next step (also one that finds no frame left) first drops those that no call took,
+   so a result the replaying host did not ask for never answers a later frame's call. Results
+   queued by the host itself stay queued.
 
        FiScriptedReplayError error;
        FiScriptedReplay *replay = FiScriptedReplayLoadFile("typing.firec", &error);

@@ -41,6 +41,7 @@ struct QueuedAnswer {
     FiScriptedCall call;
     FiScriptedDevice device;
     HRESULT result;
+    bool ofReplayFrame; // queued by a replay step, and dropped by the next if still unused
 };
 
 struct ScriptedState {
@@ -107,6 +108,22 @@ HRESULT Answer(FiScriptedCall call, FiScriptedDevice device) {
         return result;
     }
     return g_state.results[call][IsObjectCall(call) ? FI_DEVICE_NONE : device];
+}
+
+void Enqueue(const QueuedAnswer &answer) {
+    if (!IsCall(answer.call) || !IsDeviceKind(answer.device)) {
+        return;
+    }
+    if (g_state.queueSize == g_state.queueCapacity) {
+        const size_t capacity = g_state.queueCapacity == 0 ? 16 : g_state.queueCapacity * 2;
+        void *grown = std::realloc(g_state.queue, capacity * sizeof(QueuedAnswer));
+        if (grown == nullptr) {
+            return;
+        }
+        g_state.queue = static_cast<QueuedAnswer *>(grown);
+        g_state.queueCapacity = capacity;
+    }
+    g_state.queue[g_state.queueSize++] = answer;
 }
 
 void Log(FiScriptedCall call, FiScriptedDevice device, uint32_t instance, void *handle,
@@ -268,6 +285,20 @@ void SetMouseMotion(const int32_t motion[3]) {
     std::memcpy(g_state.motion, motion, sizeof g_state.motion);
 }
 
+void AnswerNextInFrame(FiScriptedCall call, FiScriptedDevice device, HRESULT result) {
+    Enqueue(QueuedAnswer{call, device, result, true});
+}
+
+void DropFrameAnswers() {
+    size_t kept = 0;
+    for (size_t index = 0; index < g_state.queueSize; ++index) {
+        if (!g_state.queue[index].ofReplayFrame) {
+            g_state.queue[kept++] = g_state.queue[index];
+        }
+    }
+    g_state.queueSize = kept;
+}
+
 } // namespace frameinput::platform::scripted
 
 extern "C" {
@@ -306,19 +337,7 @@ FRAMEINPUT_API void FiScriptedSetResult(FiScriptedCall call, FiScriptedDevice de
 
 FRAMEINPUT_API void FiScriptedAnswerNext(FiScriptedCall call, FiScriptedDevice device,
                                          HRESULT result) {
-    if (!IsCall(call) || !IsDeviceKind(device)) {
-        return;
-    }
-    if (g_state.queueSize == g_state.queueCapacity) {
-        const size_t capacity = g_state.queueCapacity == 0 ? 16 : g_state.queueCapacity * 2;
-        void *grown = std::realloc(g_state.queue, capacity * sizeof(QueuedAnswer));
-        if (grown == nullptr) {
-            return;
-        }
-        g_state.queue = static_cast<QueuedAnswer *>(grown);
-        g_state.queueCapacity = capacity;
-    }
-    g_state.queue[g_state.queueSize++] = QueuedAnswer{call, device, result};
+    Enqueue(QueuedAnswer{call, device, result, false});
 }
 
 FRAMEINPUT_API void FiScriptedSetKeyboard(const uint8_t keys[256]) {
