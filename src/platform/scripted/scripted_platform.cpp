@@ -298,12 +298,7 @@ public:
 
     // Outside Update only: this is where the waiting events grow.
     void Send(const MachineEvent &event) {
-        const bool wanted =
-            event.kind == MachineEvent::Kind::Destroyed ||
-            (event.kind == MachineEvent::Kind::Key     ? m_keyboardSelected
-             : event.kind == MachineEvent::Kind::Focus ? m_keyboardSelected || m_mouseSelected
-                                                       : m_mouseSelected);
-        if (wanted && MakeRoom(m_events, m_eventCount, m_eventCapacity)) {
+        if (Wants(event.kind) && MakeRoom(m_events, m_eventCount, m_eventCapacity)) {
             m_events[m_eventCount++] = event;
         }
     }
@@ -369,6 +364,24 @@ public:
     void Synchronize() override {}
 
 private:
+    // As a server sends only what a client selected: input for the acquired kinds, focus while
+    // anything is acquired. A destruction matters to devices that are not acquired too.
+    bool Wants(MachineEvent::Kind kind) const {
+        switch (kind) {
+        case MachineEvent::Kind::Key:
+            return m_keyboardSelected;
+        case MachineEvent::Kind::Button:
+        case MachineEvent::Kind::Motion:
+        case MachineEvent::Kind::Wheel:
+            return m_mouseSelected;
+        case MachineEvent::Kind::Focus:
+            return m_keyboardSelected || m_mouseSelected;
+        case MachineEvent::Kind::Destroyed:
+            break;
+        }
+        return true;
+    }
+
     static int GrabIndex(frameinput::platform::DeviceIdentifier kind) {
         return kind == frameinput::platform::DeviceIdentifier::SysKeyboard ? 0 : 1;
     }
