@@ -506,6 +506,16 @@ void SendMotion(const int32_t motion[3]) {
     }
 }
 
+// With no rules, a tap waits in every device of its kind for that device's next successful read.
+template <class Mark> void MarkTap(FiScriptedDevice kind, Mark mark) {
+    for (StandInDevice *device = g_state.devices; device != nullptr; device = device->next) {
+        if (device->kind == kind && device->layer == nullptr) {
+            mark(*device);
+            device->anyTapped = true;
+        }
+    }
+}
+
 bool HasFocusNow(const KnownWindow &window) {
     return !window.destroyed && (g_state.focusEverywhere || g_state.focused == window.handle);
 }
@@ -880,12 +890,7 @@ FRAMEINPUT_API void FiScriptedSetRules(FiScriptedRules rules) {
 FRAMEINPUT_API FiScriptedRules FiScriptedGetRules(void) { return g_state.rules; }
 
 FRAMEINPUT_API void FiScriptedTapKey(uint8_t code) {
-    for (StandInDevice *device = g_state.devices; device != nullptr; device = device->next) {
-        if (device->kind == FI_DEVICE_KEYBOARD && device->layer == nullptr) {
-            device->tappedKeys[code] = kDown;
-            device->anyTapped = true;
-        }
-    }
+    MarkTap(FI_DEVICE_KEYBOARD, [code](StandInDevice &device) { device.tappedKeys[code] = kDown; });
     g_state.keys[code] = 0;
     SendKey(code, true);
     SendKey(code, false);
@@ -895,12 +900,8 @@ FRAMEINPUT_API void FiScriptedTapMouseButton(int button) {
     if (button < 0 || button >= 4) {
         return;
     }
-    for (StandInDevice *device = g_state.devices; device != nullptr; device = device->next) {
-        if (device->kind == FI_DEVICE_MOUSE && device->layer == nullptr) {
-            device->tappedButtons[button] = kDown;
-            device->anyTapped = true;
-        }
-    }
+    MarkTap(FI_DEVICE_MOUSE,
+            [button](StandInDevice &device) { device.tappedButtons[button] = kDown; });
     g_state.buttons[button] = 0;
     SendButton(button, true);
     SendButton(button, false);
