@@ -212,6 +212,45 @@ INSTANTIATE_TEST_SUITE_P(Rules, CBothRulesTest,
                              return info.param == FI_SCRIPTED_RULES_NONE ? "None" : "Platform";
                          });
 
+// A recording of a host whose reads the platform answered replays to the same callbacks under the
+// rules: its states become events, and its failed read a forced loss.
+TEST_F(CRulesFixture, AReplayGivesTheSameCallbacksUnderEitherRules) {
+    const std::string text = "frameinput-recording 1\ncounter 10000000\n"
+                             "frame 166667\n"
+                             "keyboard read ok 1E 2A\n"
+                             "mouse read ok 5 -3 120 80 00 00 00\n"
+                             "frame 166667\n"
+                             "keyboard read 0x8007001E\n"
+                             "keyboard acquire ok\n"
+                             "mouse read ok 0 0 0 00 00 00 00\n"
+                             "frame 166667\n"
+                             "keyboard read ok 2A\n"
+                             "mouse read ok 0 1 0 00 80 00 00\n"
+                             "end 3\n";
+    std::vector<CallbackCall> calls[2];
+    for (FiScriptedRules rules : {FI_SCRIPTED_RULES_NONE, FI_SCRIPTED_RULES_PLATFORM}) {
+        if (keyboard != nullptr) {
+            keyboard->Release();
+            mouse->Release();
+        }
+        FiScriptedReset();
+        Start(rules);
+        ASSERT_EQ(keyboard->Acquire(), S_OK);
+        ASSERT_EQ(mouse->Acquire(), S_OK);
+        Calls().clear();
+        FiScriptedReplay *replay = FiScriptedReplayLoad(text.data(), text.size(), nullptr);
+        ASSERT_NE(replay, nullptr);
+        while (FiScriptedReplayStep(replay)) {
+            keyboard->Update(nullptr);
+            mouse->Update(nullptr, nullptr);
+        }
+        FiScriptedReplayFree(replay);
+        calls[rules] = Calls();
+    }
+    EXPECT_EQ(calls[FI_SCRIPTED_RULES_PLATFORM], calls[FI_SCRIPTED_RULES_NONE]);
+    EXPECT_FALSE(Keys(INPUT_EVENT_RELEASED).empty());
+}
+
 // The platform's rules alone: devices on kWindow in the foreground.
 class CPlatformRulesTest : public CRulesFixture {
 protected:
