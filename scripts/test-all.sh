@@ -53,6 +53,7 @@ step_sanitize() {
 
 step_bench() {
     build/ci/bench/frameinput_bench --benchmark_min_time=0.01 >/dev/null
+    build/ci/bench/frameinput_replay_bench --benchmark_min_time=0.01 >/dev/null
     echo "benchmark smoke run: done"
     FRAMEINPUT_SUITE_BUILD=build/ci bash scripts/stages/x11.sh
 }

@@ -28,7 +28,9 @@ set(scripted CreateInputSystem FiScriptedAdvanceCounter FiScriptedAdvanceSeconds
     FiScriptedLogSize FiScriptedMoveMouse FiScriptedReset FiScriptedSetCounter FiScriptedSetKey
     FiScriptedSetKeyboard FiScriptedSetMouseButton FiScriptedSetMouseButtons FiScriptedSetResult
     FiScriptedReplayLoad FiScriptedReplayLoadFile FiScriptedReplayFree FiScriptedReplayFrameCount
-    FiScriptedReplayPosition FiScriptedReplayStep FiScriptedReplayRewind)
+    FiScriptedReplayPosition FiScriptedReplayStep FiScriptedReplayRewind FiScriptedSetRules
+    FiScriptedGetRules FiScriptedTapKey FiScriptedTapMouseButton FiScriptedSetFocus
+    FiScriptedSetWindowExists)
 check_exports(${SCRIPTED} "${scripted}")
 foreach(native IN LISTS NATIVE)
   check_exports(${native} "CreateInputSystem")

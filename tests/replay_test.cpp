@@ -111,6 +111,33 @@ TEST_F(CReplayTest, RewindReplaysTheSameFrames) {
     EXPECT_EQ(Calls().back(), (CallbackCall{INPUT_EVENT_PRESSED, {0x10}, {}}));
 }
 
+// The recorded host acquired again in the first frame, where the replaying one is still acquired:
+// the refusal it got there must not answer the library's own Acquire of the second frame.
+TEST_F(CReplayTest, AnswersTheHostDidNotAskForEndWithTheirFrame) {
+    const ReplayPointer replay = Load(std::string(kHeader) + "frame 10\n"
+                                                             "keyboard acquire 0x8007000C\n"
+                                                             "keyboard read ok\n"
+                                                             "frame 10\n"
+                                                             "keyboard read 0x8007001E\n"
+                                                             "keyboard acquire ok\n"
+                                                             "keyboard acquire 0x8007000C\n"
+                                                             "end 2\n");
+    ASSERT_NE(replay, nullptr);
+    FiScriptedAnswerNext(FI_CALL_SETCOOPERATIVELEVEL, FI_DEVICE_KEYBOARD, INPUT_DIERR_ACQUIRED);
+    ASSERT_EQ(FiScriptedReplayStep(replay.get()), 1);
+    EXPECT_EQ(keyboard->Update(nullptr), S_OK);
+    ASSERT_EQ(FiScriptedReplayStep(replay.get()), 1);
+    EXPECT_EQ(keyboard->Update(nullptr), S_OK) << "the first frame's refusal answered";
+    EXPECT_EQ(FiScriptedReplayStep(replay.get()), 0);
+    // The second frame's unused refusal went with the step past the end.
+    EXPECT_EQ(keyboard->Unacquire(), S_OK);
+    EXPECT_EQ(keyboard->Acquire(), S_OK);
+    // What the host queued itself outlives the frames.
+    EXPECT_EQ(
+        keyboard->SetCooperativeLevel(nullptr, INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND),
+        INPUT_DIERR_ACQUIRED);
+}
+
 TEST(ReplayFileTest, AMissingFileIsReportedAtLineZero) {
     FiScriptedReplayError error;
     EXPECT_EQ(FiScriptedReplayLoadFile("/nonexistent/recording.firec", &error), nullptr);

@@ -121,7 +121,9 @@ FRAMEINPUT_API int FiScriptedLiveDevices(FiScriptedDevice kind); /* devices of t
                                                                     counts both kinds */
 
 /* Back to the start: every result S_OK, all keys and buttons up, no motion, allocations succeed,
-   log empty. Live objects, serials and the counter are left as they are. */
+   log empty; no rules for later objects, focus on every window, every window existing (see
+   below). Live objects, serials and the counter are left as they are; objects under the
+   platform's rules see the keys and buttons go up as events. */
 FRAMEINPUT_API void FiScriptedReset(void);
 
 /* Replaying a recording.
@@ -133,7 +135,10 @@ FRAMEINPUT_API void FiScriptedReset(void);
    frame's interval, sets the keys, buttons and motion that the frame's reads return, and queues
    the frame's results with FiScriptedAnswerNext. A host that then makes the calls the recorded
    host made (an Update of each device, and an Acquire where the recording lists one) receives the
-   same callbacks with the same lists as the recorded run.
+   same callbacks with the same lists as the recorded run. The queued results belong to their
+   frame: the next step (also one that finds no frame left) first drops those that no call took,
+   so a result the replaying host did not ask for never answers a later frame's call. Results
+   queued by the host itself stay queued.
 
        FiScriptedReplayError error;
        FiScriptedReplay *replay = FiScriptedReplayLoadFile("typing.firec", &error);
@@ -170,6 +175,60 @@ FRAMEINPUT_API size_t FiScriptedReplayPosition(const FiScriptedReplay *replay);
 FRAMEINPUT_API int FiScriptedReplayStep(FiScriptedReplay *replay);
 /* Back before the first frame. The counter, the states and the queue are left as they are. */
 FRAMEINPUT_API void FiScriptedReplayRewind(FiScriptedReplay *replay);
+
+/* The platform's rules.
+
+   With no rules (the default) every call answers what the script says: SetCooperativeLevel takes
+   any level, a second Acquire answers S_OK, and a read returns the key and button states as they
+   stand, so a key set down and up between two reads is never seen. Under the platform's rules the
+   DirectInput objects answer by the same rules as the native Linux libraries, from the same code:
+   SetCooperativeLevel refuses what DirectInput refuses (INPUT_DIERR_INVALIDPARAM for 0 or
+   0xFFFFFFFF, INPUT_DIERR_UNSUPPORTED for exclusive and background together, INPUT_E_HANDLE for
+   a window that does not exist), a second Acquire answers INPUT_S_FALSE, a read before Acquire
+   answers INPUT_DIERR_NOTACQUIRED, a key that went down since the previous read is reported down
+   once even when it went up again, a foreground device loses its acquisition when focus leaves its
+   window (the next read answers INPUT_DIERR_INPUTLOST) and cannot acquire again until focus comes
+   back (INPUT_DIERR_OTHERAPPHASPRIO), and acquiring takes the keys and buttons down at that moment
+   as the starting state. The keys, buttons and motion set above reach those objects as a window
+   system's events, in the order they were set: only a change of bit 7 of a key or button byte is
+   an event, and key code 0, which names no key, is never one. Each object keeps its own latches
+   and motion sums.
+
+   Under the platform's rules a result set or queued above is forced only when it fails: it stands
+   for the platform's own failure of that call, answered in place of the rules' answer, and the
+   call changes nothing, except that a forced failure of Acquire, or a read forced to fail with
+   INPUT_DIERR_INPUTLOST or INPUT_DIERR_NOTACQUIRED, leaves the device not acquired, as the
+   platform's own would. Unacquire and the two Release calls are always carried out and answer a
+   forced failure if one is set. A result that does not fail (S_OK, or any other success) lets the
+   rules answer. The log, the live counts and FiScriptedFailAllocations work as without rules (the
+   rules' own bookkeeping is never failed). */
+typedef enum FiScriptedRules {
+    FI_SCRIPTED_RULES_NONE = 0,    /* answer what the script says */
+    FI_SCRIPTED_RULES_PLATFORM = 1 /* answer by DirectInput's rules, as the Linux libraries do */
+} FiScriptedRules;
+
+/* The rules of the DirectInput objects created from now on (by CreateInputSystem); objects keep
+   the rules they were created with. FiScriptedReset sets FI_SCRIPTED_RULES_NONE again. Values
+   outside the enumeration are ignored. */
+FRAMEINPUT_API void FiScriptedSetRules(FiScriptedRules rules);
+FRAMEINPUT_API FiScriptedRules FiScriptedGetRules(void);
+
+/* A key or button goes down and up again before the next read, which reports it down (0x80);
+   it is up from then on, also when it was down before. With no rules, every keyboard (or mouse)
+   alive at the tap reports it at its next successful read; under the platform's rules it is a
+   press and a release, which the rules latch. A button outside 0..3 is ignored. */
+FRAMEINPUT_API void FiScriptedTapKey(uint8_t code);
+FRAMEINPUT_API void FiScriptedTapMouseButton(int button);
+
+/* Where keyboard focus is, and which windows exist; only the platform's rules read them. Until
+   the script moves it, focus is on every window, so foreground devices acquire; FiScriptedSetFocus
+   puts it on the one window given, or on none for NULL. Every non-null window exists until
+   FiScriptedSetWindowExists(window, 0) destroys it: devices acquired on it lose their acquisition,
+   and cannot acquire on it again. With a non-zero `exists` a window of that handle exists again;
+   a device takes it with a new SetCooperativeLevel. FiScriptedReset puts focus on every window and
+   makes every window exist. */
+FRAMEINPUT_API void FiScriptedSetFocus(HWND window);
+FRAMEINPUT_API void FiScriptedSetWindowExists(HWND window, int exists);
 
 #ifdef __cplusplus
 }

@@ -346,8 +346,6 @@ void CDeviceHub::WindowDestroyed(WindowHandle window) {
     }
 }
 
-} // namespace emulated
-
 HRESULT DirectInput8Create(HINSTANCE instance, uint32_t version, InterfaceIdentifier,
                            DirectInput **directInput, void *outer) {
     if (directInput == nullptr) {
@@ -525,4 +523,5 @@ void ReleaseDevice(DirectInputDevice *device) {
     delete device;
 }
 
+} // namespace emulated
 } // namespace frameinput::platform

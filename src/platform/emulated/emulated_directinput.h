@@ -122,5 +122,20 @@ private:
     bool m_broken = false;
 };
 
+// The boundary's DirectInput calls (platform.h) as the layer answers them. The native Linux
+// libraries make them the boundary's own through emulated_boundary.cpp; the scripted library
+// calls them from its stand-ins in its rules mode.
+HRESULT DirectInput8Create(HINSTANCE instance, uint32_t version, InterfaceIdentifier interfaceId,
+                           DirectInput **directInput, void *outer);
+void ReleaseDirectInput(DirectInput *directInput);
+HRESULT CreateDevice(DirectInput *directInput, DeviceIdentifier identifier,
+                     DirectInputDevice **device, void *outer);
+HRESULT SetDataFormat(DirectInputDevice *device, DataFormat format);
+HRESULT SetCooperativeLevel(DirectInputDevice *device, HWND window, uint32_t flags);
+HRESULT Acquire(DirectInputDevice *device);
+HRESULT GetDeviceState(DirectInputDevice *device, uint32_t size, void *data);
+HRESULT Unacquire(DirectInputDevice *device);
+void ReleaseDevice(DirectInputDevice *device);
+
 } // namespace emulated
 } // namespace frameinput::platform

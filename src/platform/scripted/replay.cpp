@@ -17,6 +17,8 @@ struct FiScriptedReplay {
 
 namespace {
 
+using frameinput::platform::scripted::AnswerNextInFrame;
+using frameinput::platform::scripted::DropFrameAnswers;
 using frameinput::platform::scripted::RecordedCall;
 
 void ReportError(FiScriptedReplayError *error, const char *message) {
@@ -119,7 +121,12 @@ FRAMEINPUT_API size_t FiScriptedReplayPosition(const FiScriptedReplay *replay) {
 }
 
 FRAMEINPUT_API int FiScriptedReplayStep(FiScriptedReplay *replay) {
-    if (replay == nullptr || replay->position >= replay->recording.intervals.size()) {
+    if (replay == nullptr) {
+        return 0;
+    }
+    // An answer belongs to its frame: one the host did not ask for there is nobody's later.
+    DropFrameAnswers();
+    if (replay->position >= replay->recording.intervals.size()) {
         return 0;
     }
     const frameinput::platform::scripted::Recording &recording = replay->recording;
@@ -129,10 +136,10 @@ FRAMEINPUT_API int FiScriptedReplayStep(FiScriptedReplay *replay) {
          ++index) {
         const RecordedCall &call = recording.calls[index];
         if (call.kind == RecordedCall::Kind::Acquire) {
-            FiScriptedAnswerNext(FI_CALL_ACQUIRE, call.device, call.result);
+            AnswerNextInFrame(FI_CALL_ACQUIRE, call.device, call.result);
         } else {
             ApplyRead(call);
-            FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, call.device, call.result);
+            AnswerNextInFrame(FI_CALL_GETDEVICESTATE, call.device, call.result);
         }
     }
     return 1;
