@@ -201,8 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
 #undef FRAMEINPUT_RESULT_CASE
 
 TEST(ResultNamesTest, UnknownCodesHaveNoName) {
-    for (HRESULT result : {2, -1, static_cast<HRESULT>(0x80004005),
-                           static_cast<HRESULT>(0x89400003), static_cast<HRESULT>(0x8007001F)}) {
+    const HRESULT unknown[] = {2, -1, static_cast<HRESULT>(0x80004005),
+                               static_cast<HRESULT>(0x89400003), static_cast<HRESULT>(0x8007001F)};
+    for (HRESULT result : unknown) {
         EXPECT_EQ(InputResultName(result), nullptr) << std::hex << result;
     }
 }
