@@ -500,12 +500,12 @@ static inline const char *InputKeyName(uint8_t code) {
 /* Whether two names are the same when ASCII letters are compared without case. */
 static inline int InputNamesMatch(const char *a, const char *b) {
     for (;; ++a, ++b) {
-        const char x = (char)(*a >= 'a' && *a <= 'z' ? *a - 'a' + 'A' : *a);
-        const char y = (char)(*b >= 'a' && *b <= 'z' ? *b - 'a' + 'A' : *b);
+        const int x = *a >= 'a' && *a <= 'z' ? *a - 'a' + 'A' : *a;
+        const int y = *b >= 'a' && *b <= 'z' ? *b - 'a' + 'A' : *b;
         if (x != y) {
             return 0;
         }
-        if (x == '\0') {
+        if (x == 0) {
             return 1;
         }
     }
