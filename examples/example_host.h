@@ -1,6 +1,6 @@
 /* What the windowed example hosts share: callbacks that print what frameinput reports, one line
-   for each key or button of each list by its name, the motion of each frame that has some, and
-   the --frames option. */
+   for each key or button of each list by its name, the motion of each frame that has some, the
+   host's part in keeping its devices acquired, and the --frames option. */
 #ifndef FRAMEINPUT_EXAMPLES_EXAMPLE_HOST_H
 #define FRAMEINPUT_EXAMPLES_EXAMPLE_HOST_H
 
@@ -68,6 +68,40 @@ static inline void PrintMotion(const int32_t *motion) {
         printf("mouse wheel %d\n", (int)motion[2]);
     }
 }
+
+/* Whether Acquire's answer says that the display is gone, which it answers for good with
+   INPUT_DIERR_NOTINITIALIZED: nothing is read again and the host stops, saying so under the
+   device's name. */
+static inline int DisplayIsGone(HRESULT acquired, const char *device) {
+    if (acquired != INPUT_DIERR_NOTINITIALIZED) {
+        return 0;
+    }
+    fprintf(stderr, "%s: the display is gone (%s)\n", device, InputResultName(acquired));
+    return 1;
+}
+
+/* A host's message for a call that failed: the result's code and the name frameinput.h gives it. */
+static inline void PrintFailure(const char *call, HRESULT result) {
+    const char *name = InputResultName(result);
+    fprintf(stderr, "%s: 0x%08X %s\n", call, (unsigned)result,
+            name != NULL ? name : "(a result frameinput.h does not name)");
+}
+
+#ifdef __cplusplus
+/* At a foreground level Acquire is refused while the window lacks focus, and a failed Update
+   leaves the device unacquired, which Update alone never changes: the frame loop asks again
+   until it is given. False once the display is gone. */
+template <class Device> bool KeepAcquired(Device *device, bool *acquired) {
+    if (*acquired) {
+        return true;
+    }
+    const HRESULT result = device->Acquire();
+    *acquired = SUCCEEDED(result);
+    char name[INPUT_NAME_SIZE];
+    device->GetName(name);
+    return !DisplayIsGone(result, name);
+}
+#endif
 
 /* "--frames N" runs N frames and stops; without it a host runs until Escape or its window is
    closed (0). */

@@ -62,14 +62,31 @@ static void PrintPointerCrossing(GLFWwindow *window, int entered) {
     printf(entered ? "pointer over the window\n" : "pointer left the window\n");
 }
 
-/* At a foreground level Acquire is refused while the window lacks focus, and an Update that
-   finds focus gone leaves the device unacquired: the frame loop asks again until it is given. */
-static int KeepKeyboardAcquired(IKeyboard *keyboard, int acquired) {
-    return acquired || SUCCEEDED(keyboard->lpVtbl->Acquire(keyboard));
+/* At a foreground level Acquire is refused while the window lacks focus, and a failed Update
+   leaves the device unacquired, which Update alone never changes: the frame loop asks again
+   until it is given. 0 once the display is gone. */
+static int KeepKeyboardAcquired(IKeyboard *keyboard, int *acquired) {
+    char name[INPUT_NAME_SIZE];
+    HRESULT result;
+    if (*acquired) {
+        return 1;
+    }
+    result = keyboard->lpVtbl->Acquire(keyboard);
+    *acquired = SUCCEEDED(result);
+    keyboard->lpVtbl->GetName(keyboard, name);
+    return !DisplayIsGone(result, name);
 }
 
-static int KeepMouseAcquired(IMouse *mouse, int acquired) {
-    return acquired || SUCCEEDED(mouse->lpVtbl->Acquire(mouse));
+static int KeepMouseAcquired(IMouse *mouse, int *acquired) {
+    char name[INPUT_NAME_SIZE];
+    HRESULT result;
+    if (*acquired) {
+        return 1;
+    }
+    result = mouse->lpVtbl->Acquire(mouse);
+    *acquired = SUCCEEDED(result);
+    mouse->lpVtbl->GetName(mouse, name);
+    return !DisplayIsGone(result, name);
 }
 
 static int Run(GLFWwindow *window, long frames) {
@@ -80,7 +97,7 @@ static int Run(GLFWwindow *window, long frames) {
     IInputSystem *system = NULL;
     IKeyboard *keyboard = NULL;
     IMouse *mouse = NULL;
-    int keyboardAcquired = 0, mouseAcquired = 0, reading = 0, status = 1;
+    int keyboardAcquired = 0, mouseAcquired = 0, reading = 0, displayThere = 1, status = 1;
     long frame = 0;
     HRESULT created;
     if (!NativeHandles(window, &instance, &handle)) {
@@ -89,7 +106,7 @@ static int Run(GLFWwindow *window, long frames) {
     }
     created = CreateInputSystem(instance, &system);
     if (created != S_OK) {
-        fprintf(stderr, "CreateInputSystem: 0x%08X\n", (unsigned)created);
+        PrintFailure("CreateInputSystem", created);
         return 1;
     }
     if (system->lpVtbl->CreateKeyboard(system, &keyboard) != S_OK ||
@@ -102,6 +119,8 @@ static int Run(GLFWwindow *window, long frames) {
         fprintf(stderr, "SetCooperativeLevel refused the window\n");
         goto done;
     }
+    keyboard->lpVtbl->SetName(keyboard, "keyboard");
+    mouse->lpVtbl->SetName(mouse, "mouse");
     keyboard->lpVtbl->SetCallback(keyboard, INPUT_EVENT_PRESSED, PrintPressedKeys);
     keyboard->lpVtbl->SetCallback(keyboard, INPUT_EVENT_RELEASED, PrintReleasedKeys);
     mouse->lpVtbl->SetCallback(mouse, INPUT_EVENT_PRESSED, PrintPressedButtons);
@@ -112,18 +131,27 @@ static int Run(GLFWwindow *window, long frames) {
     for (; !glfwWindowShouldClose(window) && (frames == 0 || frame < frames); ++frame) {
         uint8_t keys[256];
         int32_t motion[3];
+        int keysRead, motionRead;
         glfwPollEvents();
-        keyboardAcquired = KeepKeyboardAcquired(keyboard, keyboardAcquired);
-        mouseAcquired = KeepMouseAcquired(mouse, mouseAcquired);
+        displayThere = KeepKeyboardAcquired(keyboard, &keyboardAcquired) &&
+                       KeepMouseAcquired(mouse, &mouseAcquired);
+        if (!displayThere) {
+            break;
+        }
         if (reading != (keyboardAcquired && mouseAcquired)) {
             reading = !reading;
             printf(reading ? "reading keyboard and mouse; press Escape to quit\n"
                            : "waiting for the window to have focus\n");
         }
-        keyboardAcquired = SUCCEEDED(keyboard->lpVtbl->Update(keyboard, keys)) && keyboardAcquired;
-        mouseAcquired = SUCCEEDED(mouse->lpVtbl->Update(mouse, motion, NULL)) && mouseAcquired;
-        PrintMotion(motion);
-        if (keys[INPUT_KEY_ESCAPE] & 0x80) {
+        /* A failed Update wrote nothing into keys or motion: they are read only after a success. */
+        keysRead = SUCCEEDED(keyboard->lpVtbl->Update(keyboard, keys));
+        motionRead = SUCCEEDED(mouse->lpVtbl->Update(mouse, motion, NULL));
+        keyboardAcquired = keyboardAcquired && keysRead;
+        mouseAcquired = mouseAcquired && motionRead;
+        if (motionRead) {
+            PrintMotion(motion);
+        }
+        if (keysRead && (keys[INPUT_KEY_ESCAPE] & 0x80)) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
         Draw(window);
@@ -131,7 +159,7 @@ static int Run(GLFWwindow *window, long frames) {
         WaitForNextFrame();
     }
     printf("stopped after %ld frames\n", frame);
-    status = 0;
+    status = displayThere ? 0 : 1;
 done:
     if (mouse != NULL) {
         mouse->lpVtbl->Release(mouse);

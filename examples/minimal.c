@@ -41,6 +41,48 @@ static void INPUT_CDECL OnButtonsPressed(const uint8_t *buttons, int32_t count,
     }
 }
 
+static int Fail(const char *call, HRESULT result) {
+    const char *name = InputResultName(result);
+    fprintf(stderr, "%s: 0x%08X %s\n", call, (unsigned)result,
+            name != NULL ? name : "(a result frameinput.h does not name)");
+    return 1;
+}
+
+static int DisplayIsGone(HRESULT acquired, const char *name) {
+    if (acquired != INPUT_DIERR_NOTINITIALIZED) {
+        return 0;
+    }
+    fprintf(stderr, "%s: the display is gone (%s)\n", name, InputResultName(acquired));
+    return 1;
+}
+
+/* A failed Update leaves its device unacquired, and Update alone never acquires it again: the
+   host calls Acquire, once a frame until it succeeds. 0 once the display is gone, which Acquire
+   answers with INPUT_DIERR_NOTINITIALIZED for good. */
+static int KeepKeyboardAcquired(IKeyboard *keyboard, int *acquired) {
+    char name[INPUT_NAME_SIZE];
+    HRESULT result;
+    if (*acquired) {
+        return 1;
+    }
+    result = keyboard->lpVtbl->Acquire(keyboard);
+    keyboard->lpVtbl->GetName(keyboard, name);
+    *acquired = SUCCEEDED(result);
+    return !DisplayIsGone(result, name);
+}
+
+static int KeepMouseAcquired(IMouse *mouse, int *acquired) {
+    char name[INPUT_NAME_SIZE];
+    HRESULT result;
+    if (*acquired) {
+        return 1;
+    }
+    result = mouse->lpVtbl->Acquire(mouse);
+    mouse->lpVtbl->GetName(mouse, name);
+    *acquired = SUCCEEDED(result);
+    return !DisplayIsGone(result, name);
+}
+
 int main(void) {
 #ifdef _WIN32
     HINSTANCE instance = GetModuleHandleA(NULL);
@@ -52,28 +94,39 @@ int main(void) {
     IInputSystem *system = NULL;
     IKeyboard *keyboard = NULL;
     IMouse *mouse = NULL;
-    uint8_t keys[256] = {0};
-    if (CreateInputSystem(instance, &system) != S_OK) {
-        return 1;
+    int keyboardAcquired = 1, mouseAcquired = 1, escape = 0;
+    HRESULT result = CreateInputSystem(instance, &system);
+    if (result != S_OK) {
+        return Fail("CreateInputSystem", result);
     }
     if (system->lpVtbl->CreateKeyboard(system, &keyboard) != S_OK ||
         system->lpVtbl->CreateMouse(system, &mouse) != S_OK) {
         return 1;
     }
+    keyboard->lpVtbl->SetName(keyboard, "keyboard");
+    mouse->lpVtbl->SetName(mouse, "mouse");
     keyboard->lpVtbl->SetCooperativeLevel(keyboard, NULL, level);
     mouse->lpVtbl->SetCooperativeLevel(mouse, NULL, level);
     keyboard->lpVtbl->SetCallback(keyboard, INPUT_EVENT_PRESSED, OnKeysPressed);
     mouse->lpVtbl->SetCallback(mouse, INPUT_EVENT_PRESSED, OnButtonsPressed);
-    if (keyboard->lpVtbl->Acquire(keyboard) != S_OK || mouse->lpVtbl->Acquire(mouse) != S_OK) {
-        return 1;
+    if ((result = keyboard->lpVtbl->Acquire(keyboard)) != S_OK ||
+        (result = mouse->lpVtbl->Acquire(mouse)) != S_OK) {
+        return Fail("Acquire", result);
     }
     printf("reading keyboard and mouse; press Escape to quit\n");
 
-    while (!(keys[INPUT_KEY_ESCAPE] & 0x80)) {
-        int32_t motion[3];                        /* x, y, wheel */
-        keyboard->lpVtbl->Update(keyboard, keys); /* once a frame */
-        mouse->lpVtbl->Update(mouse, motion, NULL);
-        if (motion[0] != 0 || motion[1] != 0) {
+    while (!escape && KeepKeyboardAcquired(keyboard, &keyboardAcquired) &&
+           KeepMouseAcquired(mouse, &mouseAcquired)) {
+        uint8_t keys[256];
+        int32_t motion[3]; /* x, y, wheel */
+        /* Once a frame. A failed Update wrote nothing into keys or motion: they are read only
+           after a success. */
+        const int keysRead = SUCCEEDED(keyboard->lpVtbl->Update(keyboard, keys));
+        const int motionRead = SUCCEEDED(mouse->lpVtbl->Update(mouse, motion, NULL));
+        keyboardAcquired = keyboardAcquired && keysRead;
+        mouseAcquired = mouseAcquired && motionRead;
+        escape = keysRead && (keys[INPUT_KEY_ESCAPE] & 0x80) != 0;
+        if (motionRead && (motion[0] != 0 || motion[1] != 0)) {
             printf("mouse moved %d %d\n", (int)motion[0], (int)motion[1]);
         }
         fflush(stdout);
@@ -82,5 +135,5 @@ int main(void) {
     mouse->lpVtbl->Release(mouse);
     keyboard->lpVtbl->Release(keyboard);
     system->lpVtbl->Release(system);
-    return 0;
+    return escape ? 0 : 1;
 }

@@ -52,17 +52,13 @@ void PrintPointerCrossing(const SDL_Event &event) {
     }
 }
 
-// At a foreground level Acquire is refused while the window lacks focus, and an Update that
-// finds focus gone leaves the device unacquired: the frame loop asks again until it is given.
-template <class Device> bool KeepAcquired(Device *device, bool acquired) {
-    return acquired || SUCCEEDED(device->Acquire());
-}
-
-void FrameLoop(SDL_Window *window, IKeyboard *keyboard, IMouse *mouse, long frames) {
+// False when it stopped because the display is gone.
+bool FrameLoop(SDL_Window *window, IKeyboard *keyboard, IMouse *mouse, long frames) {
     bool keyboardAcquired = false;
     bool mouseAcquired = false;
     bool reading = false;
     bool running = true;
+    bool displayThere = true;
     long frame = 0;
     for (; running && (frames == 0 || frame < frames); ++frame) {
         SDL_Event event;
@@ -70,20 +66,28 @@ void FrameLoop(SDL_Window *window, IKeyboard *keyboard, IMouse *mouse, long fram
             running = running && event.type != SDL_QUIT;
             PrintPointerCrossing(event);
         }
-        keyboardAcquired = KeepAcquired(keyboard, keyboardAcquired);
-        mouseAcquired = KeepAcquired(mouse, mouseAcquired);
+        displayThere =
+            KeepAcquired(keyboard, &keyboardAcquired) && KeepAcquired(mouse, &mouseAcquired);
+        if (!displayThere) {
+            break;
+        }
         if (reading != (keyboardAcquired && mouseAcquired)) {
             reading = !reading;
             std::printf(reading ? "reading keyboard and mouse; press Escape to quit\n"
                                 : "waiting for the window to have focus\n");
         }
 
+        // A failed Update wrote nothing into keys or motion: they are read only after a success.
         uint8_t keys[256];
         int32_t motion[3];
-        keyboardAcquired = SUCCEEDED(keyboard->Update(keys)) && keyboardAcquired;
-        mouseAcquired = SUCCEEDED(mouse->Update(motion, nullptr)) && mouseAcquired;
-        PrintMotion(motion);
-        running = running && !(keys[INPUT_KEY_ESCAPE] & 0x80);
+        const bool keysRead = SUCCEEDED(keyboard->Update(keys));
+        const bool motionRead = SUCCEEDED(mouse->Update(motion, nullptr));
+        keyboardAcquired = keyboardAcquired && keysRead;
+        mouseAcquired = mouseAcquired && motionRead;
+        if (motionRead) {
+            PrintMotion(motion);
+        }
+        running = running && !(keysRead && (keys[INPUT_KEY_ESCAPE] & 0x80));
 
         // The window shows white while a mouse button is down, grey otherwise. Drawn every frame
         // and not once: SDL's surface keeps the size it was first drawn at until it is drawn
@@ -100,6 +104,7 @@ void FrameLoop(SDL_Window *window, IKeyboard *keyboard, IMouse *mouse, long fram
         SDL_Delay(16);
     }
     std::printf("stopped after %ld frames\n", frame);
+    return displayThere;
 }
 
 int Run(SDL_Window *window, long frames) {
@@ -113,7 +118,7 @@ int Run(SDL_Window *window, long frames) {
     IMouse *mouse = nullptr;
     const HRESULT created = CreateInputSystem(instance, &system);
     if (created != S_OK) {
-        std::fprintf(stderr, "CreateInputSystem: 0x%08X\n", static_cast<unsigned>(created));
+        PrintFailure("CreateInputSystem", created);
         return 1;
     }
     int status = 1;
@@ -125,13 +130,14 @@ int Run(SDL_Window *window, long frames) {
                mouse->SetCooperativeLevel(handle, level) != S_OK) {
         std::fprintf(stderr, "SetCooperativeLevel refused the window\n");
     } else {
+        keyboard->SetName("keyboard");
+        mouse->SetName("mouse");
         keyboard->SetCallback(INPUT_EVENT_PRESSED, PrintPressedKeys);
         keyboard->SetCallback(INPUT_EVENT_RELEASED, PrintReleasedKeys);
         mouse->SetCallback(INPUT_EVENT_PRESSED, PrintPressedButtons);
         mouse->SetCallback(INPUT_EVENT_RELEASED, PrintReleasedButtons);
         mouse->SetCallback(INPUT_EVENT_DOUBLECLICK, PrintDoubleClicks);
-        FrameLoop(window, keyboard, mouse, frames);
-        status = 0;
+        status = FrameLoop(window, keyboard, mouse, frames) ? 0 : 1;
     }
     if (mouse != nullptr) {
         mouse->Release();

@@ -53,19 +53,13 @@ void PumpMessages() {
     }
 }
 
-// At a foreground level DirectInput refuses Acquire while the window is not in front, and an
-// Update that finds it gone leaves the device unacquired: the frame loop asks again until given.
-template <class Device> bool KeepAcquired(Device *device, bool acquired) {
-    return acquired || SUCCEEDED(device->Acquire());
-}
-
 int Run(HINSTANCE instance, HWND window, long frames) {
     IInputSystem *system = nullptr;
     IKeyboard *keyboard = nullptr;
     IMouse *mouse = nullptr;
     const HRESULT created = CreateInputSystem(instance, &system);
     if (created != S_OK) {
-        std::fprintf(stderr, "CreateInputSystem: 0x%08lX\n", static_cast<unsigned long>(created));
+        PrintFailure("CreateInputSystem", created);
         return 1;
     }
     int status = 1;
@@ -77,6 +71,8 @@ int Run(HINSTANCE instance, HWND window, long frames) {
                mouse->SetCooperativeLevel(window, level) != S_OK) {
         std::fprintf(stderr, "SetCooperativeLevel refused the window\n");
     } else {
+        keyboard->SetName("keyboard");
+        mouse->SetName("mouse");
         keyboard->SetCallback(INPUT_EVENT_PRESSED, PrintPressedKeys);
         keyboard->SetCallback(INPUT_EVENT_RELEASED, PrintReleasedKeys);
         mouse->SetCallback(INPUT_EVENT_PRESSED, PrintPressedButtons);
@@ -86,28 +82,38 @@ int Run(HINSTANCE instance, HWND window, long frames) {
         bool keyboardAcquired = false;
         bool mouseAcquired = false;
         bool reading = false;
+        bool displayThere = true;
         long frame = 0;
         for (; !g_closed && (frames == 0 || frame < frames); ++frame) {
             // DirectInput on Wine, and window focus everywhere, move only while messages flow.
             PumpMessages();
-            keyboardAcquired = KeepAcquired(keyboard, keyboardAcquired);
-            mouseAcquired = KeepAcquired(mouse, mouseAcquired);
+            displayThere =
+                KeepAcquired(keyboard, &keyboardAcquired) && KeepAcquired(mouse, &mouseAcquired);
+            if (!displayThere) {
+                break;
+            }
             if (reading != (keyboardAcquired && mouseAcquired)) {
                 reading = !reading;
                 std::printf(reading ? "reading keyboard and mouse; press Escape to quit\n"
                                     : "waiting for the window to have focus\n");
             }
+            // A failed Update wrote nothing into keys or motion: they are read only after a
+            // success.
             uint8_t keys[256];
             int32_t motion[3];
-            keyboardAcquired = SUCCEEDED(keyboard->Update(keys)) && keyboardAcquired;
-            mouseAcquired = SUCCEEDED(mouse->Update(motion, nullptr)) && mouseAcquired;
-            PrintMotion(motion);
-            g_closed = g_closed || (keys[INPUT_KEY_ESCAPE] & 0x80) != 0;
+            const bool keysRead = SUCCEEDED(keyboard->Update(keys));
+            const bool motionRead = SUCCEEDED(mouse->Update(motion, nullptr));
+            keyboardAcquired = keyboardAcquired && keysRead;
+            mouseAcquired = mouseAcquired && motionRead;
+            if (motionRead) {
+                PrintMotion(motion);
+            }
+            g_closed = g_closed || (keysRead && (keys[INPUT_KEY_ESCAPE] & 0x80) != 0);
             std::fflush(stdout);
             Sleep(16);
         }
         std::printf("stopped after %ld frames\n", frame);
-        status = 0;
+        status = displayThere ? 0 : 1;
     }
     if (mouse != nullptr) {
         mouse->Release();

@@ -37,7 +37,7 @@ int RunCHost(void) {
     uint8_t keys[256];
     uint8_t buttons[8];
     int32_t deltas[3];
-    char name[32];
+    char name[INPUT_NAME_SIZE];
 
     FiScriptedReset();
     CHECK(CreateInputSystem((HINSTANCE)&instance, &system) == S_OK && system != NULL);
@@ -48,6 +48,11 @@ int RunCHost(void) {
     system->lpVtbl->SetName(system, "from C");
     system->lpVtbl->GetName(system, name);
     CHECK(strcmp(name, "from C") == 0);
+    /* The longest name kept whole fills the buffer the header asks for, terminator included. */
+    system->lpVtbl->SetName(system, "thirty-one bytes of a long name");
+    system->lpVtbl->GetName(system, name);
+    CHECK(strlen("thirty-one bytes of a long name") == INPUT_NAME_SIZE - 1);
+    CHECK(strcmp(name, "thirty-one bytes of a long name") == 0);
     asObject = (IInputObject *)system;
     keyboard->lpVtbl->Attach(keyboard, asObject, 1);
     CHECK(keyboard->lpVtbl->GetAttached(keyboard) == asObject);

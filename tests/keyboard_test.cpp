@@ -197,6 +197,45 @@ TEST_F(Keyboard, APauseAddsNothingToTheHoldTime) {
     EXPECT_EQ(Step(0.3).repeat, Keys{kA}); // 1.05
 }
 
+// Focus lost: the read fails and the library's own re-acquire is refused, so the keyboard reads
+// nothing until the host acquires it. Nothing is reported while away; the first read after the
+// host's Acquire reports a key let go meanwhile as released, and one still down as held.
+TEST_F(Keyboard, KeysLetGoWhileAwayAreReleasedAtTheFirstReadAfterAcquire) {
+    FiScriptedSetKey(kA, kDown);
+    FiScriptedSetKey(kLeftShift, kDown);
+    ASSERT_EQ(Step(0.1).pressed, (Keys{kA, kLeftShift}));
+    FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, FI_DEVICE_KEYBOARD, INPUT_DIERR_INPUTLOST);
+    FiScriptedAnswerNext(FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD, INPUT_DIERR_OTHERAPPHASPRIO);
+    Calls().clear();
+    ASSERT_EQ(keyboard->Update(nullptr), INPUT_DIERR_OTHERAPPHASPRIO);
+    FiScriptedSetKey(kA, 0);
+    for (int update = 0; update < 3; ++update) {
+        Step(0.1);
+        EXPECT_TRUE(Calls().empty()) << "reported while away, update " << update;
+    }
+    ASSERT_EQ(keyboard->Acquire(), S_OK);
+    const KeyLists back = Step(0.1);
+    EXPECT_EQ(back.released, Keys{kA});
+    EXPECT_EQ(back.held, Keys{kLeftShift});
+    EXPECT_TRUE(back.pressed.empty()) << "a key held across the loss is not pressed again";
+}
+
+// The first read after the return times the keys still down over the interval since the clock
+// was last read: one frame for a host that kept calling Update while away, the whole time away
+// for one that did not.
+TEST_F(Keyboard, TheFirstReadAfterAnAbsenceWithoutUpdatesTimesItAll) {
+    FiScriptedSetKey(kA, kDown);
+    Step(0.1);
+    FiScriptedAnswerNext(FI_CALL_GETDEVICESTATE, FI_DEVICE_KEYBOARD, INPUT_DIERR_INPUTLOST);
+    FiScriptedAnswerNext(FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD, INPUT_DIERR_OTHERAPPHASPRIO);
+    ASSERT_EQ(keyboard->Update(nullptr), INPUT_DIERR_OTHERAPPHASPRIO);
+    FiScriptedAdvanceSeconds(2.0);
+    ASSERT_EQ(keyboard->Acquire(), S_OK);
+    const KeyLists back = Step(0.1);
+    EXPECT_EQ(back.held, Keys{kA});
+    EXPECT_EQ(back.repeat, Keys{kA}) << "held for 2.2 s in all";
+}
+
 // The first update of a new keyboard measures its interval from the keyboard's creation.
 TEST_F(Keyboard, CreationRestartsTheSharedClock) {
     keyboard->Release();

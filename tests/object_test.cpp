@@ -54,11 +54,15 @@ protected:
         return linked->Release();
     }
 
+    // The name as GetName writes it into a buffer of INPUT_NAME_SIZE, the size the header asks
+    // for: the bytes past it must stay as they were.
     std::string Name() {
-        char buffer[32];
+        char buffer[INPUT_NAME_SIZE + 8];
         std::memset(buffer, 'x', sizeof buffer);
         object->GetName(buffer);
-        EXPECT_NE(std::memchr(buffer, '\0', sizeof buffer), nullptr) << "no terminator";
+        EXPECT_NE(std::memchr(buffer, '\0', INPUT_NAME_SIZE), nullptr) << "no terminator";
+        EXPECT_EQ(std::string(buffer + INPUT_NAME_SIZE, 8), std::string(8, 'x'))
+            << "GetName wrote past INPUT_NAME_SIZE bytes";
         return buffer;
     }
 
@@ -97,12 +101,14 @@ struct NameCase {
 };
 
 TEST_P(ObjectBase, NamesKeepAtMost31Bytes) {
+    static_assert(INPUT_NAME_SIZE == 32, "the name size is part of the binary interface");
     const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCD"; // 40 bytes
+    const size_t kept = INPUT_NAME_SIZE - 1;
     const NameCase cases[] = {
         {"short", "keyboard", "keyboard"},
-        {"31 bytes, whole", letters.substr(0, 31), letters.substr(0, 31)},
-        {"32 bytes, cut", letters.substr(0, 32), letters.substr(0, 31)},
-        {"40 bytes, cut", letters, letters.substr(0, 31)},
+        {"31 bytes, whole", letters.substr(0, kept), letters.substr(0, kept)},
+        {"32 bytes, cut", letters.substr(0, kept + 1), letters.substr(0, kept)},
+        {"40 bytes, cut", letters, letters.substr(0, kept)},
         {"empty", "", ""},
         // The cut falls after byte 31 whatever the encoding: a two-byte character is split.
         {"split character", std::string(30, 'a') + "\xC3\xA9", std::string(30, 'a') + "\xC3"},

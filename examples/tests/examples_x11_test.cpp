@@ -144,6 +144,28 @@ TEST_P(ExampleOnX11, PrintsTheInjectedKeysClicksAndMotionAndStopsAtEscape) {
     }
 }
 
+// Once the display is gone every Acquire answers INPUT_DIERR_NOTINITIALIZED, and an unacquired
+// device's Update S_OK: a host that only called Update would run on, reading nothing. Each host
+// acquires again after the failed Update, learns it and stops, saying so. The windowed hosts'
+// window libraries stand on Xlib, whose own connection ends the process (with status 1 and a
+// message of Xlib's) at the next event poll, as often as not before frameinput's read.
+TEST_P(ExampleOnX11, StopsSayingSoWhenTheDisplayIsGone) {
+    const bool windowed = GetParam().windowed;
+    if (windowed) {
+        FocusHostWindow();
+    }
+    ExpectLine("reading keyboard and mouse; press Escape to quit");
+    m_client.reset();
+    m_server.Kill();
+    EXPECT_EQ(m_host->WaitForExit(), 1) << m_host->Output();
+    if (!windowed) {
+        EXPECT_NE(
+            m_host->Output().find("keyboard: the display is gone (INPUT_DIERR_NOTINITIALIZED)"),
+            std::string::npos)
+            << m_host->Output();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, ExampleOnX11, ::testing::ValuesIn(kExamples),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -42,6 +42,7 @@ CHostProcess::CHostProcess(const std::string &program, const std::vector<std::st
     m_pid = fork();
     if (m_pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
         if (display.empty()) {
             unsetenv("DISPLAY");
         } else {

@@ -1,4 +1,5 @@
-// An example host run as its own process, its standard output read line by line as it comes.
+// An example host run as its own process, its standard output and error read line by line as
+// they come.
 #pragma once
 
 #include <sys/types.h>

@@ -104,6 +104,10 @@ typedef void *HWND;
 #define INPUT_E_NOTSUPPORTED FRAMEINPUT_RESULT(0x89400001)
 #define INPUT_E_NODEVICE FRAMEINPUT_RESULT(0x89400002)
 
+/* The size of an object's name with its terminator: GetName writes up to this many bytes, so its
+   buffer takes at least INPUT_NAME_SIZE; SetName keeps the first INPUT_NAME_SIZE - 1 bytes. */
+#define INPUT_NAME_SIZE 32
+
 /* The cooperative levels of SetCooperativeLevel, DirectInput's DISCL_ values under names of the
    library's own, so that they are there where no dinput.h is and never clash with it. One of
    EXCLUSIVE and NONEXCLUSIVE, one of FOREGROUND and BACKGROUND, NOWINKEY optionally. */
@@ -202,10 +206,12 @@ struct IInputObject {
     virtual IInputObject *INPUT_STDCALL GetAttached() = 0;
     /* Unlinks, giving back the reference Attach took, if it took one. Nothing linked: no effect. */
     virtual void INPUT_STDCALL Detach() = 0;
-    /* Copies a zero-terminated name of the host's; the first 31 bytes are kept, cut whatever the
-       encoding. Null empties it. Empty at creation. */
+    /* Copies a zero-terminated name of the host's, of any length: a longer one than
+       INPUT_NAME_SIZE - 1 (31) bytes is cut to its first 31 bytes, whatever the encoding (a
+       character of several bytes may be split). Null empties it. Empty at creation. */
     virtual void INPUT_STDCALL SetName(const char *name) = 0;
-    /* Writes the name and its terminator into buffer, which takes 32 bytes; null is ignored. */
+    /* Writes the name and its terminator into buffer, at most INPUT_NAME_SIZE (32) bytes: give it
+       char buffer[INPUT_NAME_SIZE]. A smaller buffer is overrun by a long name. Null is ignored. */
     virtual void INPUT_STDCALL GetName(char *buffer) = 0;
 
 protected:

@@ -1,6 +1,6 @@
 /*
  * frameinput key codes: a name for every key code of the keyboard's 256 state bytes, and for the
- * mouse's buttons.
+ * mouse's buttons; the label a key-binding screen shows for each key; the name of every result.
  *
  * The codes are DirectInput's keyboard codes (set 1 scan codes, 0x80 added for the keys that send
  * an E0 prefix), named INPUT_KEY_ and DirectInput's own name for the key, so that a host moving
@@ -11,11 +11,14 @@
  *     keyboard->Update(keys);
  *     if (keys[INPUT_KEY_ESCAPE] & 0x80) { ... }
  *
- * The lookups at the end are defined here, static inline, and add no symbol to the library.
- * This header serves C99 and C++ alike and needs only stdint.h and string.h.
+ * The lookups at the end, and InputResultName for the results of frameinput.h, are defined
+ * here, static inline, and add no symbol to the library. This header serves C99 and C++ alike
+ * and needs only frameinput.h and the C library's headers.
  */
 #ifndef FRAMEINPUT_KEYS_H
 #define FRAMEINPUT_KEYS_H
+
+#include <frameinput/frameinput.h>
 
 #include <stdint.h>
 #include <string.h>
@@ -494,8 +497,22 @@ static inline const char *InputKeyName(uint8_t code) {
     }
 }
 
-/* The key code of a short name, the other names included ("LALT" and "LMENU" both give 0x38);
-   0, which is no key, for null or a name that is none. Names are compared exactly, upper case. */
+/* Whether two names are the same when ASCII letters are compared without case. */
+static inline int InputNamesMatch(const char *a, const char *b) {
+    for (;; ++a, ++b) {
+        const int x = *a >= 'a' && *a <= 'z' ? *a - 'a' + 'A' : *a;
+        const int y = *b >= 'a' && *b <= 'z' ? *b - 'a' + 'A' : *b;
+        if (x != y) {
+            return 0;
+        }
+        if (x == 0) {
+            return 1;
+        }
+    }
+}
+
+/* The key code of a short name, DirectInput's second names included ("LALT" and "LMENU" both
+   give 0x38), case ignored ("lalt" too); 0, which is no key, for null or a name that is none. */
 static inline uint8_t InputKeyFromName(const char *name) {
     static const struct {
         const char *name;
@@ -518,16 +535,180 @@ static inline uint8_t InputKeyFromName(const char *name) {
     /* Counts up from 1 and stops where the byte wraps back to 0. */
     for (code = 1; code != 0; ++code) {
         const char *known = InputKeyName(code);
-        if (known != NULL && strcmp(known, name) == 0) {
+        if (known != NULL && InputNamesMatch(known, name)) {
             return code;
         }
     }
     for (index = 0; index < sizeof kOtherNames / sizeof kOtherNames[0]; ++index) {
-        if (strcmp(kOtherNames[index].name, name) == 0) {
+        if (InputNamesMatch(kOtherNames[index].name, name)) {
             return kOtherNames[index].code;
         }
     }
     return 0;
+}
+
+/* What a key-binding screen shows for a key code: the legend of the key on a US keyboard ("A",
+   "1", "-"), or its usual English name ("Left Alt", "Page Up", "Num Enter", "F1"); keypad keys
+   start with "Num". Null for a code that names no key, as InputKeyName. */
+static inline const char *InputKeyLabel(uint8_t code) {
+    /* clang-format off */
+    static const struct {
+        uint8_t code;
+        const char *label;
+    } kLabels[] = {
+        {INPUT_KEY_ESCAPE,        "Escape"},
+        {INPUT_KEY_1,             "1"},
+        {INPUT_KEY_2,             "2"},
+        {INPUT_KEY_3,             "3"},
+        {INPUT_KEY_4,             "4"},
+        {INPUT_KEY_5,             "5"},
+        {INPUT_KEY_6,             "6"},
+        {INPUT_KEY_7,             "7"},
+        {INPUT_KEY_8,             "8"},
+        {INPUT_KEY_9,             "9"},
+        {INPUT_KEY_0,             "0"},
+        {INPUT_KEY_MINUS,         "-"},
+        {INPUT_KEY_EQUALS,        "="},
+        {INPUT_KEY_BACK,          "Backspace"},
+        {INPUT_KEY_TAB,           "Tab"},
+        {INPUT_KEY_Q,             "Q"},
+        {INPUT_KEY_W,             "W"},
+        {INPUT_KEY_E,             "E"},
+        {INPUT_KEY_R,             "R"},
+        {INPUT_KEY_T,             "T"},
+        {INPUT_KEY_Y,             "Y"},
+        {INPUT_KEY_U,             "U"},
+        {INPUT_KEY_I,             "I"},
+        {INPUT_KEY_O,             "O"},
+        {INPUT_KEY_P,             "P"},
+        {INPUT_KEY_LBRACKET,      "["},
+        {INPUT_KEY_RBRACKET,      "]"},
+        {INPUT_KEY_RETURN,        "Enter"},
+        {INPUT_KEY_LCONTROL,      "Left Ctrl"},
+        {INPUT_KEY_A,             "A"},
+        {INPUT_KEY_S,             "S"},
+        {INPUT_KEY_D,             "D"},
+        {INPUT_KEY_F,             "F"},
+        {INPUT_KEY_G,             "G"},
+        {INPUT_KEY_H,             "H"},
+        {INPUT_KEY_J,             "J"},
+        {INPUT_KEY_K,             "K"},
+        {INPUT_KEY_L,             "L"},
+        {INPUT_KEY_SEMICOLON,     ";"},
+        {INPUT_KEY_APOSTROPHE,    "'"},
+        {INPUT_KEY_GRAVE,         "`"},
+        {INPUT_KEY_LSHIFT,        "Left Shift"},
+        {INPUT_KEY_BACKSLASH,     "\\"},
+        {INPUT_KEY_Z,             "Z"},
+        {INPUT_KEY_X,             "X"},
+        {INPUT_KEY_C,             "C"},
+        {INPUT_KEY_V,             "V"},
+        {INPUT_KEY_B,             "B"},
+        {INPUT_KEY_N,             "N"},
+        {INPUT_KEY_M,             "M"},
+        {INPUT_KEY_COMMA,         ","},
+        {INPUT_KEY_PERIOD,        "."},
+        {INPUT_KEY_SLASH,         "/"},
+        {INPUT_KEY_RSHIFT,        "Right Shift"},
+        {INPUT_KEY_MULTIPLY,      "Num *"},
+        {INPUT_KEY_LMENU,         "Left Alt"},
+        {INPUT_KEY_SPACE,         "Space"},
+        {INPUT_KEY_CAPITAL,       "Caps Lock"},
+        {INPUT_KEY_F1,            "F1"},
+        {INPUT_KEY_F2,            "F2"},
+        {INPUT_KEY_F3,            "F3"},
+        {INPUT_KEY_F4,            "F4"},
+        {INPUT_KEY_F5,            "F5"},
+        {INPUT_KEY_F6,            "F6"},
+        {INPUT_KEY_F7,            "F7"},
+        {INPUT_KEY_F8,            "F8"},
+        {INPUT_KEY_F9,            "F9"},
+        {INPUT_KEY_F10,           "F10"},
+        {INPUT_KEY_NUMLOCK,       "Num Lock"},
+        {INPUT_KEY_SCROLL,        "Scroll Lock"},
+        {INPUT_KEY_NUMPAD7,       "Num 7"},
+        {INPUT_KEY_NUMPAD8,       "Num 8"},
+        {INPUT_KEY_NUMPAD9,       "Num 9"},
+        {INPUT_KEY_SUBTRACT,      "Num -"},
+        {INPUT_KEY_NUMPAD4,       "Num 4"},
+        {INPUT_KEY_NUMPAD5,       "Num 5"},
+        {INPUT_KEY_NUMPAD6,       "Num 6"},
+        {INPUT_KEY_ADD,           "Num +"},
+        {INPUT_KEY_NUMPAD1,       "Num 1"},
+        {INPUT_KEY_NUMPAD2,       "Num 2"},
+        {INPUT_KEY_NUMPAD3,       "Num 3"},
+        {INPUT_KEY_NUMPAD0,       "Num 0"},
+        {INPUT_KEY_DECIMAL,       "Num ."},
+        {INPUT_KEY_OEM_102,       "Non-US \\"},
+        {INPUT_KEY_F11,           "F11"},
+        {INPUT_KEY_F12,           "F12"},
+        {INPUT_KEY_F13,           "F13"},
+        {INPUT_KEY_F14,           "F14"},
+        {INPUT_KEY_F15,           "F15"},
+        {INPUT_KEY_KANA,          "Kana"},
+        {INPUT_KEY_ABNT_C1,       "Brazilian /"},
+        {INPUT_KEY_CONVERT,       "Convert"},
+        {INPUT_KEY_NOCONVERT,     "No Convert"},
+        {INPUT_KEY_YEN,           "Yen"},
+        {INPUT_KEY_ABNT_C2,       "Brazilian Num ."},
+        {INPUT_KEY_NUMPADEQUALS,  "Num ="},
+        {INPUT_KEY_PREVTRACK,     "Previous Track"},
+        {INPUT_KEY_AT,            "@"},
+        {INPUT_KEY_COLON,         ":"},
+        {INPUT_KEY_UNDERLINE,     "_"},
+        {INPUT_KEY_KANJI,         "Kanji"},
+        {INPUT_KEY_STOP,          "Stop"},
+        {INPUT_KEY_AX,            "AX"},
+        {INPUT_KEY_UNLABELED,     "Unlabeled"},
+        {INPUT_KEY_NEXTTRACK,     "Next Track"},
+        {INPUT_KEY_NUMPADENTER,   "Num Enter"},
+        {INPUT_KEY_RCONTROL,      "Right Ctrl"},
+        {INPUT_KEY_MUTE,          "Mute"},
+        {INPUT_KEY_CALCULATOR,    "Calculator"},
+        {INPUT_KEY_PLAYPAUSE,     "Play/Pause"},
+        {INPUT_KEY_MEDIASTOP,     "Media Stop"},
+        {INPUT_KEY_VOLUMEDOWN,    "Volume Down"},
+        {INPUT_KEY_VOLUMEUP,      "Volume Up"},
+        {INPUT_KEY_WEBHOME,       "Web Home"},
+        {INPUT_KEY_NUMPADCOMMA,   "Num ,"},
+        {INPUT_KEY_DIVIDE,        "Num /"},
+        {INPUT_KEY_SYSRQ,         "Print Screen"},
+        {INPUT_KEY_RMENU,         "Right Alt"},
+        {INPUT_KEY_PAUSE,         "Pause"},
+        {INPUT_KEY_HOME,          "Home"},
+        {INPUT_KEY_UP,            "Up"},
+        {INPUT_KEY_PRIOR,         "Page Up"},
+        {INPUT_KEY_LEFT,          "Left"},
+        {INPUT_KEY_RIGHT,         "Right"},
+        {INPUT_KEY_END,           "End"},
+        {INPUT_KEY_DOWN,          "Down"},
+        {INPUT_KEY_NEXT,          "Page Down"},
+        {INPUT_KEY_INSERT,        "Insert"},
+        {INPUT_KEY_DELETE,        "Delete"},
+        {INPUT_KEY_LWIN,          "Left Windows"},
+        {INPUT_KEY_RWIN,          "Right Windows"},
+        {INPUT_KEY_APPS,          "Menu"},
+        {INPUT_KEY_POWER,         "Power"},
+        {INPUT_KEY_SLEEP,         "Sleep"},
+        {INPUT_KEY_WAKE,          "Wake"},
+        {INPUT_KEY_WEBSEARCH,     "Web Search"},
+        {INPUT_KEY_WEBFAVORITES,  "Web Favorites"},
+        {INPUT_KEY_WEBREFRESH,    "Web Refresh"},
+        {INPUT_KEY_WEBSTOP,       "Web Stop"},
+        {INPUT_KEY_WEBFORWARD,    "Web Forward"},
+        {INPUT_KEY_WEBBACK,       "Web Back"},
+        {INPUT_KEY_MYCOMPUTER,    "My Computer"},
+        {INPUT_KEY_MAIL,          "Mail"},
+        {INPUT_KEY_MEDIASELECT,   "Media Select"},
+    };
+    /* clang-format on */
+    size_t index;
+    for (index = 0; index < sizeof kLabels / sizeof kLabels[0]; ++index) {
+        if (kLabels[index].code == code) {
+            return kLabels[index].label;
+        }
+    }
+    return NULL;
 }
 
 /* "LEFT", "RIGHT", "MIDDLE" and "BACK" for buttons 0 to 3, "BUTTON4" to "BUTTON7" for the rest
@@ -547,6 +728,51 @@ static inline int InputMouseButtonFromName(const char *name) {
         }
     }
     return -1;
+}
+
+/* The name frameinput.h gives a result, for a host's messages: "S_OK", "INPUT_S_FALSE",
+   "INPUT_DIERR_INPUTLOST", ...; null for a code that frameinput.h does not name. */
+static inline const char *InputResultName(HRESULT result) {
+    switch (result) {
+    case S_OK:
+        return "S_OK";
+    case E_NOINTERFACE:
+        return "E_NOINTERFACE";
+    case E_OUTOFMEMORY:
+        return "E_OUTOFMEMORY";
+    case INPUT_E_INVALIDARG:
+        return "INPUT_E_INVALIDARG";
+    case INPUT_E_NOTSUPPORTED:
+        return "INPUT_E_NOTSUPPORTED";
+    case INPUT_E_NODEVICE:
+        return "INPUT_E_NODEVICE";
+    case INPUT_S_FALSE:
+        return "INPUT_S_FALSE";
+    case INPUT_E_HANDLE:
+        return "INPUT_E_HANDLE";
+    case INPUT_DIERR_OTHERAPPHASPRIO:
+        return "INPUT_DIERR_OTHERAPPHASPRIO";
+    case INPUT_DIERR_NOTACQUIRED:
+        return "INPUT_DIERR_NOTACQUIRED";
+    case INPUT_DIERR_NOTINITIALIZED:
+        return "INPUT_DIERR_NOTINITIALIZED";
+    case INPUT_DIERR_INPUTLOST:
+        return "INPUT_DIERR_INPUTLOST";
+    case INPUT_DIERR_INVALIDPARAM:
+        return "INPUT_DIERR_INVALIDPARAM";
+    case INPUT_DIERR_ACQUIRED:
+        return "INPUT_DIERR_ACQUIRED";
+    case INPUT_DIERR_UNSUPPORTED:
+        return "INPUT_DIERR_UNSUPPORTED";
+    case INPUT_DIERR_NOAGGREGATION:
+        return "INPUT_DIERR_NOAGGREGATION";
+    case INPUT_DIERR_OLDDIRECTINPUTVERSION:
+        return "INPUT_DIERR_OLDDIRECTINPUTVERSION";
+    case INPUT_DIERR_BETADIRECTINPUTVERSION:
+        return "INPUT_DIERR_BETADIRECTINPUTVERSION";
+    default:
+        return NULL;
+    }
 }
 
 #ifdef __cplusplus

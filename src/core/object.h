@@ -15,7 +15,7 @@
 
 namespace frameinput {
 
-constexpr std::size_t kNameSize = 32;
+constexpr std::size_t kNameSize = INPUT_NAME_SIZE;
 
 // The name rules shared by every class: at most 31 bytes kept, always terminated.
 void CopyName(char (&name)[kNameSize], const char *text);

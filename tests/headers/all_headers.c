@@ -37,6 +37,9 @@ int CountFailures(IKeyboard *keyboard, IMouse *mouse) {
     failures += FAILED(mouse->lpVtbl->Update(mouse, deltas, buttons)) ? 1 : 0;
     failures += InputKeyFromName(InputKeyName(INPUT_KEY_A)) == INPUT_KEY_A ? 0 : 1;
     failures += InputMouseButtonFromName("LEFT") == INPUT_MOUSE_BUTTON_LEFT ? 0 : 1;
+    failures += InputKeyFromName("lalt") == INPUT_KEY_LMENU ? 0 : 1;
+    failures += InputKeyLabel(INPUT_KEY_LMENU) != NULL ? 0 : 1;
+    failures += InputResultName(INPUT_DIERR_INPUTLOST) != NULL ? 0 : 1;
     failures += FiScriptedLogSize() > FI_SCRIPTED_LOG_CAPACITY ? 1 : 0;
     return failures + (INPUT_EVENT_DOUBLECLICK == 4 ? 0 : 1) + (MOUSE_AXIS_Z == 2 ? 0 : 1);
 }

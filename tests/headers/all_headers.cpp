@@ -58,6 +58,9 @@ int CountFailures() {
     failures += host->SetCooperativeLevel(nullptr, level) == S_OK ? 0 : 1;
     failures += InputKeyFromName(InputKeyName(INPUT_KEY_A)) == INPUT_KEY_A ? 0 : 1;
     failures += InputMouseButtonFromName("LEFT") == INPUT_MOUSE_BUTTON_LEFT ? 0 : 1;
+    failures += InputKeyFromName("lalt") == INPUT_KEY_LMENU ? 0 : 1;
+    failures += InputKeyLabel(INPUT_KEY_LMENU) != nullptr ? 0 : 1;
+    failures += InputResultName(INPUT_DIERR_INPUTLOST) != nullptr ? 0 : 1;
     failures += FiScriptedLogSize() > FI_SCRIPTED_LOG_CAPACITY ? 1 : 0;
     return failures + (INPUT_EVENT_DOUBLECLICK == 4 ? 0 : 1) + (MOUSE_AXIS_Z == 2 ? 0 : 1);
 }

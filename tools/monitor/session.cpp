@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <frameinput/keys.h>
 #include <frameinput/scripted.h>
 
 #include <cstring>
@@ -36,8 +37,13 @@ void INPUT_CDECL OnButtons(const uint8_t *buttons, int32_t count, const int32_t 
     std::memcpy(g_mouseFrame->motion, deltas, sizeof g_mouseFrame->motion);
 }
 
+// The code as the recordings write it, then the header's name for it where it has one.
 std::string DescribeRefusal(const char *what, HRESULT result) {
-    return std::string(what) + " (" + FormatResult(result) + ")";
+    std::string text = std::string(what) + " (" + FormatResult(result);
+    if (const char *name = InputResultName(result)) {
+        text = text + " " + name;
+    }
+    return text + ")";
 }
 
 } // namespace

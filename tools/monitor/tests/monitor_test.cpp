@@ -264,6 +264,7 @@ struct RefusalCase {
     const char *name;
     FiScriptedCall call;
     FiScriptedDevice device;
+    HRESULT result;
     const char *error;
 };
 
@@ -273,7 +274,7 @@ class CMonitorStartTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(CMonitorStartTest, ARefusalEndsTheStartWithOneLineNamingIt) {
     FiScriptedReset();
-    FiScriptedSetResult(GetParam().call, GetParam().device, INPUT_DIERR_OTHERAPPHASPRIO);
+    FiScriptedSetResult(GetParam().call, GetParam().device, GetParam().result);
     CMonitorSession session;
     std::string error;
     EXPECT_FALSE(session.Start(CreateInputSystem, SessionSettings(), error));
@@ -283,15 +284,23 @@ TEST_P(CMonitorStartTest, ARefusalEndsTheStartWithOneLineNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, CMonitorStartTest,
-    ::testing::Values(RefusalCase{"KeyboardAcquire", FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD,
-                                  "the keyboard refused to be acquired (0x80070005)"},
-                      RefusalCase{"MouseAcquire", FI_CALL_ACQUIRE, FI_DEVICE_MOUSE,
-                                  "the mouse refused to be acquired (0x80070005)"},
-                      RefusalCase{"CooperativeLevel", FI_CALL_SETCOOPERATIVELEVEL,
-                                  FI_DEVICE_KEYBOARD,
-                                  "the keyboard refused its cooperative level (0x80070005)"},
-                      RefusalCase{"DirectInput", FI_CALL_DIRECTINPUT8CREATE, FI_DEVICE_NONE,
-                                  "cannot create the input system (0x80070005)"}),
+    ::testing::Values(
+        RefusalCase{"KeyboardAcquire", FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD,
+                    INPUT_DIERR_OTHERAPPHASPRIO,
+                    "the keyboard refused to be acquired (0x80070005 INPUT_DIERR_OTHERAPPHASPRIO)"},
+        RefusalCase{"MouseAcquire", FI_CALL_ACQUIRE, FI_DEVICE_MOUSE, INPUT_DIERR_OTHERAPPHASPRIO,
+                    "the mouse refused to be acquired (0x80070005 INPUT_DIERR_OTHERAPPHASPRIO)"},
+        RefusalCase{
+            "CooperativeLevel", FI_CALL_SETCOOPERATIVELEVEL, FI_DEVICE_KEYBOARD,
+            INPUT_DIERR_INVALIDPARAM,
+            "the keyboard refused its cooperative level (0x80070057 INPUT_DIERR_INVALIDPARAM)"},
+        RefusalCase{"DirectInput", FI_CALL_DIRECTINPUT8CREATE, FI_DEVICE_NONE,
+                    INPUT_DIERR_NOTINITIALIZED,
+                    "cannot create the input system (0x80070015 INPUT_DIERR_NOTINITIALIZED)"},
+        // A code the header does not name is given by its value alone.
+        RefusalCase{"UnnamedResult", FI_CALL_ACQUIRE, FI_DEVICE_KEYBOARD,
+                    static_cast<HRESULT>(0x80004005),
+                    "the keyboard refused to be acquired (0x80004005)"}),
     [](const ::testing::TestParamInfo<RefusalCase> &info) { return info.param.name; });
 
 } // namespace
