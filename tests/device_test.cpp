@@ -1,20 +1,17 @@
-// What keyboards and mice share: acquisition, the cooperative level, the frame of Update and the
-// final release.
+// What keyboards and mice share: acquisition, the cooperative level, the frame of Update, the
+// final release, and the releases and updates a host makes from inside a callback.
 #include "support/device_fixture.h"
 
-#include <cstring>
 #include <functional>
 
 namespace {
 
 using frameinput::testing::Calls;
 using frameinput::testing::CDeviceTest;
-using frameinput::testing::CScriptedTest;
+using frameinput::testing::CDeviceTestOf;
 using frameinput::testing::DeviceKind;
 using frameinput::testing::DeviceKindName;
 using frameinput::testing::Outputs;
-using frameinput::testing::RecordButtons;
-using frameinput::testing::RecordKeys;
 
 constexpr HRESULT kFalse = 1;
 
@@ -211,80 +208,43 @@ void INPUT_CDECL ActOnButtons(const uint8_t *buttons, int32_t count, const int32
     RunInCallback();
 }
 
-class CInsideCallbackTest : public CScriptedTest,
-                            public ::testing::WithParamInterface<CallbackCase> {
+// The device under test is `device`, and the other kind is made beside it.
+class CInsideCallbackTest : public CDeviceTestOf<CallbackCase> {
 protected:
     void SetUp() override {
-        CScriptedTest::SetUp();
-        ASSERT_EQ(system->CreateKeyboard(&keyboard), S_OK);
-        ASSERT_EQ(system->CreateMouse(&mouse), S_OK);
-        ASSERT_EQ(keyboard->Acquire(), S_OK);
-        ASSERT_EQ(mouse->Acquire(), S_OK);
+        CDeviceTestOf::SetUp();
+        if (IsKeyboard()) {
+            ASSERT_EQ(system->CreateMouse(&mouse), S_OK);
+            other = mouse;
+        } else {
+            ASSERT_EQ(system->CreateKeyboard(&keyboard), S_OK);
+            other = keyboard;
+        }
+        ASSERT_EQ(device->Acquire(), S_OK);
+        ASSERT_EQ(other->Acquire(), S_OK);
         // Every callback of the tested device records; the one under test also acts.
+        RegisterAll();
         g_actingKind = GetParam().kind;
         g_inCallback = nullptr;
         if (IsKeyboard()) {
-            keyboard->SetCallback(INPUT_EVENT_RELEASED, RecordKeys<INPUT_EVENT_RELEASED>);
-            keyboard->SetCallback(INPUT_EVENT_REPEAT, RecordKeys<INPUT_EVENT_REPEAT>);
-            keyboard->SetCallback(INPUT_EVENT_PRESSED, RecordKeys<INPUT_EVENT_PRESSED>);
-            keyboard->SetCallback(INPUT_EVENT_HELD, RecordKeys<INPUT_EVENT_HELD>);
             keyboard->SetCallback(g_actingKind, ActOnKeys);
         } else {
-            mouse->SetCallback(INPUT_EVENT_RELEASED, RecordButtons<INPUT_EVENT_RELEASED>);
-            mouse->SetCallback(INPUT_EVENT_REPEAT, RecordButtons<INPUT_EVENT_REPEAT>);
-            mouse->SetCallback(INPUT_EVENT_PRESSED, RecordButtons<INPUT_EVENT_PRESSED>);
-            mouse->SetCallback(INPUT_EVENT_HELD, RecordButtons<INPUT_EVENT_HELD>);
-            mouse->SetCallback(INPUT_EVENT_DOUBLECLICK, RecordButtons<INPUT_EVENT_DOUBLECLICK>);
             mouse->SetCallback(g_actingKind, ActOnButtons);
         }
         // Something down, so that a successful update has states to copy out.
-        FiScriptedSetKey(0x1E, 0x80);
-        FiScriptedSetMouseButton(0, 0x80);
+        PressSomething();
     }
 
     void TearDown() override {
         g_inCallback = nullptr;
-        for (IInputDevice *device :
-             {static_cast<IInputDevice *>(keyboard), static_cast<IInputDevice *>(mouse)}) {
-            if (device != nullptr) {
-                EXPECT_EQ(device->Release(), 0);
-            }
+        if (other != nullptr) {
+            EXPECT_EQ(other->Release(), 0);
         }
-        CScriptedTest::TearDown();
+        CDeviceTestOf::TearDown();
     }
 
-    bool IsKeyboard() const { return GetParam().device == DeviceKind::Keyboard; }
-    IInputDevice *Tested() const {
-        return IsKeyboard() ? static_cast<IInputDevice *>(keyboard) : mouse;
-    }
-    IInputDevice *Other() const {
-        return IsKeyboard() ? static_cast<IInputDevice *>(mouse) : keyboard;
-    }
-    // For a device released in the test, which TearDown must not release again.
-    void ForgetTested() {
-        if (IsKeyboard()) {
-            keyboard = nullptr;
-        } else {
-            mouse = nullptr;
-        }
-    }
-    void ForgetOther() {
-        if (IsKeyboard()) {
-            mouse = nullptr;
-        } else {
-            keyboard = nullptr;
-        }
-    }
-    FiScriptedDevice TestedKind() const {
-        return IsKeyboard() ? FI_DEVICE_KEYBOARD : FI_DEVICE_MOUSE;
-    }
     FiScriptedDevice OtherKind() const {
         return IsKeyboard() ? FI_DEVICE_MOUSE : FI_DEVICE_KEYBOARD;
-    }
-
-    HRESULT UpdateTested(Outputs &outputs) {
-        return IsKeyboard() ? keyboard->Update(outputs.keys)
-                            : mouse->Update(outputs.deltas, outputs.buttons);
     }
     HRESULT UpdateOther() {
         return IsKeyboard() ? mouse->Update(nullptr, nullptr) : keyboard->Update(nullptr);
@@ -298,7 +258,7 @@ protected:
         }
         return kinds;
     }
-    // The kinds an update calls, up to and including `last`, or all of them.
+    // The kinds an update calls, all of them or up to and including the one under test.
     std::vector<InputEventKind> KindsInOrder(bool upToTheTested = false) const {
         std::vector<InputEventKind> kinds;
         for (InputEventKind kind : kCallOrder) {
@@ -313,16 +273,9 @@ protected:
         return kinds;
     }
 
-    // The states the update copied out: the key or the button put down in SetUp.
+    // The states the update copied out: what PressSomething put down.
     bool CopiedOut(const Outputs &outputs) const {
         return IsKeyboard() ? outputs.keys[0x1E] == 0x80 : outputs.buttons[0] == 0x80;
-    }
-    bool Untouched(const Outputs &outputs) const {
-        const Outputs fresh;
-        return IsKeyboard()
-                   ? std::memcmp(outputs.keys, fresh.keys, sizeof fresh.keys) == 0
-                   : std::memcmp(outputs.deltas, fresh.deltas, sizeof fresh.deltas) == 0 &&
-                         std::memcmp(outputs.buttons, fresh.buttons, sizeof fresh.buttons) == 0;
     }
     size_t ReadsOf(FiScriptedDevice kind) const {
         size_t reads = 0;
@@ -332,8 +285,7 @@ protected:
         return reads;
     }
 
-    IKeyboard *keyboard = nullptr;
-    IMouse *mouse = nullptr;
+    IInputDevice *other = nullptr;
 };
 
 using InsideCallback = CInsideCallbackTest;
@@ -344,12 +296,12 @@ TEST_P(InsideCallback, FinalReleaseEndsTheUpdateAndFreesTheDeviceAfterIt) {
     int32_t count = -1;
     int liveDuringCallback = -1;
     g_inCallback = [&] {
-        count = Tested()->Release();
-        liveDuringCallback = FiScriptedLiveDevices(TestedKind());
+        count = device->Release();
+        liveDuringCallback = FiScriptedLiveDevices(Scripted());
     };
     Outputs outputs;
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
-    ForgetTested();
+    EXPECT_EQ(Update(outputs), S_OK);
+    device = nullptr;
     EXPECT_EQ(count, 0);
     EXPECT_EQ(liveDuringCallback, 0) << "the final release gives back the DirectInput device";
     EXPECT_EQ(CalledKinds(), KindsInOrder(true)) << "no callback after the final release";
@@ -357,25 +309,25 @@ TEST_P(InsideCallback, FinalReleaseEndsTheUpdateAndFreesTheDeviceAfterIt) {
 }
 
 TEST_P(InsideCallback, ReleaseThatLeavesAReferenceLetsTheUpdateFinish) {
-    ASSERT_EQ(Tested()->AddRef(), 2);
+    ASSERT_EQ(device->AddRef(), 2);
     int32_t count = -1;
-    g_inCallback = [&] { count = Tested()->Release(); };
+    g_inCallback = [&] { count = device->Release(); };
     Outputs outputs;
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
+    EXPECT_EQ(Update(outputs), S_OK);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(CalledKinds(), KindsInOrder());
     EXPECT_TRUE(CopiedOut(outputs));
     Calls().clear();
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
+    EXPECT_EQ(Update(outputs), S_OK);
     EXPECT_EQ(CalledKinds(), KindsInOrder()) << "the device goes on working";
 }
 
 TEST_P(InsideCallback, ReleasingTheOtherDeviceLeavesThisUpdateWhole) {
     int32_t count = -1;
-    g_inCallback = [&] { count = Other()->Release(); };
+    g_inCallback = [&] { count = other->Release(); };
     Outputs outputs;
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
-    ForgetOther();
+    EXPECT_EQ(Update(outputs), S_OK);
+    other = nullptr;
     EXPECT_EQ(count, 0);
     EXPECT_EQ(FiScriptedLiveDevices(OtherKind()), 0);
     EXPECT_EQ(CalledKinds(), KindsInOrder());
@@ -387,33 +339,33 @@ TEST_P(InsideCallback, ReleasingTheSystemLeavesItToItsDevices) {
     int32_t count = -1;
     g_inCallback = [&] { count = system->Release(); };
     Outputs outputs;
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
+    EXPECT_EQ(Update(outputs), S_OK);
     system = nullptr;
     EXPECT_EQ(count, 2) << "the keyboard's and the mouse's references remain";
     EXPECT_EQ(CalledKinds(), KindsInOrder());
     EXPECT_EQ(FiScriptedLiveDirectInputs(), 1);
     Calls().clear();
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
+    EXPECT_EQ(Update(outputs), S_OK);
     EXPECT_EQ(CalledKinds(), KindsInOrder());
 }
 
 // The system goes with the release of its last device, inside the callback; nothing of the
 // update that follows may touch it.
 TEST_P(InsideCallback, ReleasingTheSystemAndItsLastDeviceFreesBoth) {
-    ASSERT_EQ(Other()->Release(), 0);
-    ForgetOther();
+    ASSERT_EQ(other->Release(), 0);
+    other = nullptr;
     int32_t systemCount = -1;
     int32_t deviceCount = -1;
     int liveDuringCallback = -1;
     g_inCallback = [&] {
         systemCount = system->Release();
-        deviceCount = Tested()->Release();
+        deviceCount = device->Release();
         liveDuringCallback = FiScriptedLiveDirectInputs();
     };
     Outputs outputs;
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
+    EXPECT_EQ(Update(outputs), S_OK);
     system = nullptr;
-    ForgetTested();
+    device = nullptr;
     EXPECT_EQ(systemCount, 1);
     EXPECT_EQ(deviceCount, 0);
     EXPECT_EQ(liveDuringCallback, 0);
@@ -424,7 +376,7 @@ TEST_P(InsideCallback, ReleasingTheSystemAndItsLastDeviceFreesBoth) {
 // neither the device nor the clock, so the next update's interval is whole.
 TEST_P(InsideCallback, UpdateOfTheSameDeviceIsRefused) {
     Outputs outputs;
-    ASSERT_EQ(UpdateTested(outputs), S_OK); // the press
+    ASSERT_EQ(Update(outputs), S_OK); // the press
     Calls().clear();
     Outputs nested;
     HRESULT nestedResult = S_OK;
@@ -433,16 +385,16 @@ TEST_P(InsideCallback, UpdateOfTheSameDeviceIsRefused) {
     g_inCallback = [&] {
         FiScriptedAdvanceSeconds(1.5);
         logBefore = FiScriptedLogSize();
-        nestedResult = UpdateTested(nested);
+        nestedResult = Update(nested);
         logAfter = FiScriptedLogSize();
     };
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
+    EXPECT_EQ(Update(outputs), S_OK);
     EXPECT_EQ(nestedResult, INPUT_E_NOTSUPPORTED);
     EXPECT_EQ(logAfter, logBefore) << "the refused update must call no platform";
-    EXPECT_TRUE(Untouched(nested));
+    EXPECT_TRUE(OutputsAre(nested, Outputs::kUntouched));
     EXPECT_EQ(CalledKinds(), KindsInOrder()) << "the refused update must call no callback";
     Calls().clear();
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
+    EXPECT_EQ(Update(outputs), S_OK);
     EXPECT_EQ(Calls().front().kind, INPUT_EVENT_REPEAT);
     const std::vector<uint8_t> repeating =
         IsKeyboard() ? std::vector<uint8_t>{0x1E} : std::vector<uint8_t>{0x80, 0, 0, 0, 0, 0, 0, 0};
@@ -456,7 +408,7 @@ TEST_P(InsideCallback, UpdateOfTheOtherDeviceRuns) {
     g_inCallback = [&] { otherResult = UpdateOther(); };
     FiScriptedClearLog();
     Outputs outputs;
-    EXPECT_EQ(UpdateTested(outputs), S_OK);
+    EXPECT_EQ(Update(outputs), S_OK);
     EXPECT_EQ(otherResult, S_OK);
     EXPECT_EQ(ReadsOf(OtherKind()), 1u);
     EXPECT_EQ(CalledKinds(), KindsInOrder());
