@@ -369,10 +369,10 @@ protected:
      that is lost. What cannot be the address of a display is refused without being read: a
      value in the first page of memory (such as the (HINSTANCE)1 an X11 host may pass) or one
      not aligned for a pointer; a proxy of another class (a wl_surface) is refused by its class.
-     A pointer to some other live object, or to a display already disconnected, cannot be told
-     apart: the library reads through it as a display, with undefined results. Scripted: the
-     result set for FI_CALL_DIRECTINPUT8CREATE, S_OK by default, and E_OUTOFMEMORY while
-     FiScriptedFailAllocations is pending.
+     A pointer to some other live object (the address of a variable of the host's, say) or to a
+     display already disconnected cannot be told apart: the library reads through it as a
+     display, with undefined results. Scripted: the result set for FI_CALL_DIRECTINPUT8CREATE,
+     S_OK by default, and E_OUTOFMEMORY while FiScriptedFailAllocations is pending.
    Creates no window and no thread. */
 extern "C" FRAMEINPUT_API HRESULT INPUT_CDECL CreateInputSystem(HINSTANCE instance,
                                                                 IInputSystem **system);
