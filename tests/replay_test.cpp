@@ -184,24 +184,52 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"TruncatedMouseLine", Frames("frame 10\nmouse read ok 5 -3\nend 1\n"), 4,
                       "successful mouse read"},
         MalformedCase{"TruncatedFrameLine", Frames("frame\nend 1\n"), 3, "frame line"},
-        MalformedCase{"KeyCodeOutOfRange", Frames("frame 10\nkeyboard read ok 100\nend 1\n"), 4,
-                      "out of range"},
+        MalformedCase{"KeyCodeAboveFF", Frames("frame 10\nkeyboard read ok 100\nend 1\n"), 4,
+                      "wrong format"},
+        MalformedCase{"KeyCodeOfOneDigit", Frames("frame 10\nkeyboard read ok 2A E\nend 1\n"), 4,
+                      "key code 'E' has the wrong format"},
+        MalformedCase{"KeyCodeOfThreeDigits", Frames("frame 10\nkeyboard read ok 01E\nend 1\n"), 4,
+                      "key code '01E' has the wrong format"},
+        MalformedCase{"KeyCodeWithAPrefix", Frames("frame 10\nkeyboard read ok 0x1E\nend 1\n"), 4,
+                      "not a hexadecimal byte"},
         MalformedCase{"KeyCodeNotHex", Frames("frame 10\nkeyboard read ok 2G\nend 1\n"), 4,
                       "not a hexadecimal byte"},
         MalformedCase{"KeyCodeTwice", Frames("frame 10\nkeyboard read ok 1E 1E\nend 1\n"), 4,
                       "ascending"},
-        MalformedCase{"ButtonByteOutOfRange",
+        MalformedCase{"ButtonByteAboveFF",
                       Frames("frame 10\nmouse read ok 0 0 0 80 100 00 00\nend 1\n"), 4,
-                      "out of range"},
+                      "button byte '100' has the wrong format"},
+        MalformedCase{"ButtonByteOfOneDigit",
+                      Frames("frame 10\nmouse read ok 0 0 0 8 00 00 00\nend 1\n"), 4,
+                      "button byte '8' has the wrong format"},
+        MalformedCase{"MotionMinusZero",
+                      Frames("frame 10\nmouse read ok 0 -0 0 00 00 00 00\nend 1\n"), 4,
+                      "y motion '-0' has the wrong format"},
+        MalformedCase{"MotionWithALeadingZero",
+                      Frames("frame 10\nmouse read ok -05 0 0 00 00 00 00\nend 1\n"), 4,
+                      "x motion '-05' has the wrong format"},
+        MalformedCase{"MotionWithAPlus",
+                      Frames("frame 10\nmouse read ok 0 0 +120 00 00 00 00\nend 1\n"), 4,
+                      "wheel motion '+120' is not a number"},
         MalformedCase{"MotionOutOfRange",
                       Frames("frame 10\nmouse read ok 2147483648 0 0 00 00 00 00\nend 1\n"), 4,
                       "x motion out of range"},
         MalformedCase{"NegativeInterval", Frames("frame -5\nend 1\n"), 3, "negative"},
+        MalformedCase{"IntervalMinusZero", Frames("frame -0\nend 1\n"), 3,
+                      "frame interval '-0' has the wrong format"},
+        MalformedCase{"IntervalWithALeadingZero", Frames("frame 010\nend 1\n"), 3, "wrong format"},
+        MalformedCase{"IntervalWithAPlus", Frames("frame +10\nend 1\n"), 3, "not a number"},
+        MalformedCase{"LoneMinus", Frames("frame -\nend 1\n"), 3, "not a number"},
         MalformedCase{"HugeInterval", Frames("frame 9223372036854775808\nend 1\n"), 3,
                       "out of range"},
         MalformedCase{"IntervalOverAnHour", Frames("frame 36000000001\nend 1\n"), 3,
                       "out of range"},
         MalformedCase{"NegativeFrameCount", Frames("frame 1\nend -1\n"), 4, "negative"},
+        MalformedCase{"FrameCountMinusZero", Frames("end -0\n"), 3, "wrong format"},
+        MalformedCase{"FrameCountWithALeadingZero", Frames("frame 1\nend 01\n"), 4, "wrong format"},
+        MalformedCase{"VersionWithALeadingZero", "frameinput-recording 01\n", 1, "wrong format"},
+        MalformedCase{"CounterWithALeadingZero", "frameinput-recording 1\ncounter 010000000\n", 2,
+                      "wrong format"},
         MalformedCase{"WrongFrameCount", Frames("frame 1\nend 2\n"), 4, "counts 2 frames"},
         MalformedCase{"BinaryJunk", Frames(std::string("frame 1\n\x7f\x45LF\x01\x02", 12)), 4,
                       "unexpected byte 0x7F"},
@@ -213,13 +241,76 @@ INSTANTIATE_TEST_SUITE_P(
                       "second keyboard read"},
         MalformedCase{"BadResult", Frames("frame 1\nmouse acquire 0x123456789\nend 1\n"), 4,
                       "a result is"},
-        MalformedCase{"DeviceLineBeforeFrames", Frames("mouse read ok 0 0 0 0 0 0 0\n"), 3,
+        MalformedCase{"ResultWithACapitalX", Frames("frame 1\nmouse acquire 0X8007001E\nend 1\n"),
+                      4, "a result is"},
+        MalformedCase{"ResultWithoutDigits", Frames("frame 1\nmouse acquire 0x\nend 1\n"), 4,
+                      "a result is"},
+        MalformedCase{"ResultOkInCapitals", Frames("frame 1\nmouse acquire OK\nend 1\n"), 4,
+                      "a result is"},
+        MalformedCase{"DeviceLineBeforeFrames", Frames("mouse read ok 0 0 0 00 00 00 00\n"), 3,
                       "before the first frame"},
         MalformedCase{"UnknownLine", Frames("frame 1\njoystick read ok\nend 1\n"), 4,
                       "unknown line 'joystick'"},
         MalformedCase{"TextAfterTheEnd", Frames("end 0\nframe 1\n"), 4, "after the end"},
         MalformedCase{"LongLine", Frames("# " + std::string(5000, 'x') + "\n"), 3, "longer than"}),
     [](const ::testing::TestParamInfo<MalformedCase> &info) { return info.param.name; });
+
+// What the format leaves open, read as its document says: hexadecimal in either case, results of
+// fewer than eight digits, any run of spaces and tabs around fields, the extremes of each range.
+struct WellFormedCase {
+    const char *name;
+    std::string frame; // the device lines of one frame
+    std::vector<uint8_t> pressedKeys;
+    std::vector<int32_t> deltas;
+    std::vector<uint8_t> pressedButtons; // the flags of the mouse's pressed callback
+};
+
+void PrintTo(const WellFormedCase &wellFormed, std::ostream *out) { *out << wellFormed.name; }
+
+class CWellFormedRecordingTest : public CReplayTest,
+                                 public ::testing::WithParamInterface<WellFormedCase> {};
+
+TEST_P(CWellFormedRecordingTest, ReplaysWhatItSays) {
+    const WellFormedCase &wellFormed = GetParam();
+    FiScriptedReplayError error;
+    const ReplayPointer replay = Load(Frames("frame 0\n" + wellFormed.frame + "end 1\n"), &error);
+    ASSERT_NE(replay, nullptr) << error.line << ": " << error.message;
+    ASSERT_EQ(FiScriptedReplayStep(replay.get()), 1);
+    ASSERT_EQ(keyboard->Update(nullptr), S_OK);
+    int32_t deltas[3] = {};
+    ASSERT_EQ(mouse->Update(deltas, nullptr), S_OK);
+    std::vector<uint8_t> pressedKeys;
+    std::vector<uint8_t> pressedButtons;
+    for (const CallbackCall &call : Calls()) {
+        if (call.kind == INPUT_EVENT_PRESSED) {
+            (call.deltas.empty() ? pressedKeys : pressedButtons) = call.items;
+        }
+    }
+    EXPECT_EQ(pressedKeys, wellFormed.pressedKeys);
+    EXPECT_EQ(std::vector<int32_t>(deltas, deltas + 3), wellFormed.deltas);
+    EXPECT_EQ(pressedButtons, wellFormed.pressedButtons);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CWellFormedRecordingTest,
+    ::testing::Values(
+        WellFormedCase{"HexadecimalInEitherCase",
+                       "keyboard read 0x0000000a 1e 2A cf\nmouse read ok 0 0 0 8f 00 00 00\n",
+                       {0x1E, 0x2A, 0xCF},
+                       {0, 0, 0},
+                       Flags({0})},
+        WellFormedCase{"RunsOfSpacesAndTabs",
+                       "\t keyboard  read\tok   1E \t\nmouse\tread ok 7 -7  0\t00 80 00 00  \n",
+                       {0x1E},
+                       {7, -7, 0},
+                       Flags({1})},
+        WellFormedCase{"EndsOfEveryRange",
+                       "keyboard read 0x1 00 FF\n"
+                       "mouse read ok -2147483648 2147483647 0 FF FF FF FF\n",
+                       {0x00, 0xFF},
+                       {INT32_MIN, INT32_MAX, 0},
+                       Flags({0, 1, 2, 3})}),
+    [](const ::testing::TestParamInfo<WellFormedCase> &info) { return info.param.name; });
 
 TEST(ReplayParseTest, CommentsBlankLinesAndWindowsLineEndsAreAccepted) {
     const std::string text = "frameinput-recording 1\r\n# made by hand\r\ncounter 10000000\r\n"

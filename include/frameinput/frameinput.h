@@ -193,7 +193,15 @@ struct IInputObject {
        (the system may go with it), then releases its DirectInput device without Unacquire (on X11
        and Wayland that gives back its grab), clears the hold times (and on mice the double-click
        state) that all devices of its kind share, and restarts its kind's clock. An object linked
-       by Attach is never given back here, only by Detach. */
+       by Attach is never given back here, only by Detach.
+       From inside a callback: a device may be released from one of its own callbacks (a host
+       that quits on Escape from its pressed callback). The count and the result are as above,
+       and the final release gives everything back at once, but the device's memory stays until
+       the Update under way returns: that Update calls no further callback, copies the states it
+       read to the caller's buffers, returns S_OK and then frees the device. A release that leaves
+       a reference changes nothing for the Update. Another device, or the system, may be released
+       there too; each device holds a reference on its system, which therefore lives on until its
+       last device is gone (released with that device inside its callback, it goes at once). */
     virtual int32_t INPUT_STDCALL Release() = 0;
     /* A value of the host's own, kept for it and never read; 0 until set. */
     virtual void INPUT_STDCALL SetUserData(uint32_t value) = 0;
@@ -310,7 +318,11 @@ struct IKeyboard : IInputDevice {
            destroyed or the display is lost; the state is then cleared, so that no key stays down,
            and the re-acquire answers INPUT_DIERR_OTHERAPPHASPRIO (no focus), INPUT_E_HANDLE
            (window destroyed) or INPUT_DIERR_NOTINITIALIZED (display lost). Scripted: the read
-           answers the result set for FI_CALL_GETDEVICESTATE. */
+           answers the result set for FI_CALL_GETDEVICESTATE.
+         From inside this keyboard's own callbacks: INPUT_E_NOTSUPPORTED, and nothing else
+           happens (no read, no callback, keys not written, the clock not read, so the next
+           Update's interval stays whole). Updates of other devices run there as usual. A callback
+           may release this keyboard: see Release. */
     virtual HRESULT INPUT_STDCALL Update(uint8_t *keys) = 0;
 
 protected:
@@ -335,7 +347,9 @@ struct IMouse : IInputDevice {
            A press is a double-click when the same button's previous press was a first click and
            its release came less than 0.3 s before; a later press becomes a new first click.
          Read fails: as the keyboard's (nothing written, the re-acquire's result returned); on X11
-           and Wayland the read fails for the same reasons as the keyboard's. */
+           and Wayland the read fails for the same reasons as the keyboard's.
+         From inside this mouse's own callbacks: INPUT_E_NOTSUPPORTED with no effect, as the
+           keyboard's; a callback may release this mouse: see Release. */
     virtual HRESULT INPUT_STDCALL Update(int32_t *deltas, uint8_t *buttons) = 0;
     /* Sets the factor that each read's raw motion on axis is multiplied by, 1.0 at creation. The
        product is formed in double and truncated toward zero to 32 bits; one beyond 64 bits, or
@@ -358,9 +372,13 @@ protected:
      answers. X11: INPUT_DIERR_NOTINITIALIZED when no display can be reached (DISPLAY unset or
      naming none), INPUT_DIERR_UNSUPPORTED when the server lacks XInput 2.1. Wayland:
      INPUT_E_HANDLE when instance is not a wl_display, INPUT_DIERR_NOTINITIALIZED for a display
-     that is lost. Scripted: the result set for
-     FI_CALL_DIRECTINPUT8CREATE, S_OK by default, and E_OUTOFMEMORY while FiScriptedFailAllocations
-     is pending.
+     that is lost. What cannot be the address of a display is refused without being read: a
+     value in the first page of memory (such as the (HINSTANCE)1 an X11 host may pass) or one
+     not aligned for a pointer; a proxy of another class (a wl_surface) is refused by its class.
+     A pointer to some other live object (the address of a variable of the host's, say) or to a
+     display already disconnected cannot be told apart: the library reads through it as a
+     display, with undefined results. Scripted: the result set for FI_CALL_DIRECTINPUT8CREATE,
+     S_OK by default, and E_OUTOFMEMORY while FiScriptedFailAllocations is pending.
    Creates no window and no thread. */
 extern "C" FRAMEINPUT_API HRESULT INPUT_CDECL CreateInputSystem(HINSTANCE instance,
                                                                 IInputSystem **system);

@@ -71,6 +71,12 @@ public:
         }
         Kind::ClearTables();
         Kind::Clock().Restart();
+        // Released from inside one of its own callbacks: the Update under way still runs on this
+        // object, calls no further callback and frees it as it returns.
+        if (m_delivery == Delivery::Running) {
+            m_delivery = Delivery::ReleasedWhileRunning;
+            return 0;
+        }
         delete static_cast<Kind *>(this);
         return 0;
     }
@@ -124,6 +130,11 @@ protected:
 
     // The frame of Update. The outputs are the caller's buffers, each possibly null.
     template <class... Outputs> HRESULT RunUpdate(Outputs... outputs) {
+        // Only a callback of this device reaches here while its callbacks run. Refused before the
+        // clock is read, so that the interval stays whole for the next Update.
+        if (m_delivery != Delivery::Idle) {
+            return INPUT_E_NOTSUPPORTED;
+        }
         Kind &kind = static_cast<Kind &>(*this);
         // At every call and before any test: every call uses up the interval since the clock's
         // previous reading, whatever it goes on to do.
@@ -143,12 +154,19 @@ protected:
         kind.Compare(interval, frame);
         // Each field is read just before its call: a callback that registers another changes the
         // calls that follow it in this same update.
-        kind.Deliver(m_onRepeat, frame.repeat);
-        kind.Deliver(m_onHeld, frame.held);
-        kind.Deliver(m_onReleased, frame.released);
-        kind.Deliver(m_onPressed, frame.pressed);
-        kind.DeliverLast(frame);
+        m_delivery = Delivery::Running;
+        if (DeliverWhileHeld(m_onRepeat, frame.repeat) && DeliverWhileHeld(m_onHeld, frame.held) &&
+            DeliverWhileHeld(m_onReleased, frame.released) &&
+            DeliverWhileHeld(m_onPressed, frame.pressed)) {
+            kind.DeliverLast(frame);
+        }
+        const bool released = m_delivery == Delivery::ReleasedWhileRunning;
+        m_delivery = Delivery::Idle;
+        // The read succeeded, so its states go out even to a host that has let the device go.
         kind.CopyOut(outputs...);
+        if (released) {
+            delete &kind;
+        }
         return S_OK;
     }
 
@@ -159,6 +177,19 @@ protected:
     Callback m_onHeld = nullptr;
     Callback m_onReleased = nullptr;
     Callback m_onPressed = nullptr;
+
+private:
+    // Where Update stands with the host's callbacks: a host may release the device, or call its
+    // Update, from inside one of them.
+    enum class Delivery : uint8_t { Idle, Running, ReleasedWhileRunning };
+
+    // Calls one callback of the kind; false once the host has made the final release in it.
+    template <class List> bool DeliverWhileHeld(Callback callback, const List &list) {
+        static_cast<Kind &>(*this).Deliver(callback, list);
+        return m_delivery == Delivery::Running;
+    }
+
+    Delivery m_delivery = Delivery::Idle;
 };
 
 // A state byte means down when bit 7 is set; the other bits play no part.

@@ -34,7 +34,13 @@ struct Outputs {
     }
 };
 
-class CDeviceTest : public CScriptedTest, public ::testing::WithParamInterface<DeviceKind> {
+// The device kind of a test's parameter: the parameter itself, or the `device` of a case.
+inline DeviceKind KindOf(DeviceKind kind) { return kind; }
+template <class Case> DeviceKind KindOf(const Case &testCase) { return testCase.device; }
+
+// Param is the test's parameter, which names the kind to test.
+template <class Param>
+class CDeviceTestOf : public CScriptedTest, public ::testing::WithParamInterface<Param> {
 protected:
     void SetUp() override {
         CScriptedTest::SetUp();
@@ -55,7 +61,7 @@ protected:
         CScriptedTest::TearDown();
     }
 
-    bool IsKeyboard() const { return GetParam() == DeviceKind::Keyboard; }
+    bool IsKeyboard() const { return KindOf(this->GetParam()) == DeviceKind::Keyboard; }
     FiScriptedDevice Scripted() const {
         return IsKeyboard() ? FI_DEVICE_KEYBOARD : FI_DEVICE_MOUSE;
     }
@@ -118,5 +124,7 @@ protected:
     IMouse *mouse = nullptr;
     IInputDevice *device = nullptr;
 };
+
+using CDeviceTest = CDeviceTestOf<DeviceKind>;
 
 } // namespace frameinput::testing

@@ -325,28 +325,34 @@ bool CRecordingParser::ParseMouseState(RecordedCall &call) {
     return true;
 }
 
+// A number has one spelling, the one the writer gives it: decimal digits with no leading zero, a
+// minus only before a number other than 0, no plus. A well-formed negative number where the
+// field takes none is named as such.
 bool CRecordingParser::ParseDecimal(const Token &token, int64_t minimum, int64_t maximum,
                                     const char *what, int64_t &value) {
-    size_t index = 0;
+    const int shown = static_cast<int>(token.size < 32 ? token.size : 32);
     const bool negative = token.size > 0 && token.begin[0] == '-';
-    if (negative) {
-        index = 1;
+    const size_t first = negative ? 1 : 0;
+    if (first == token.size) {
+        return Fail("%s '%.*s' is not a number", what, shown, token.begin);
     }
-    if (index == token.size) {
-        return Fail("%s is not a number", what);
+    for (size_t index = first; index < token.size; ++index) {
+        if (token.begin[index] < '0' || token.begin[index] > '9') {
+            return Fail("%s '%.*s' is not a number", what, shown, token.begin);
+        }
+    }
+    if (token.begin[first] == '0' && (token.size - first > 1 || negative)) {
+        return Fail("%s '%.*s' has the wrong format (no leading zeros, no sign on 0)", what, shown,
+                    token.begin);
     }
     // Accumulated as a negative number, which holds INT64_MIN as well.
     int64_t magnitude = 0;
-    for (; index < token.size; ++index) {
-        const char digit = token.begin[index];
-        if (digit < '0' || digit > '9') {
-            return Fail("%s '%.*s' is not a number", what,
-                        static_cast<int>(token.size < 32 ? token.size : 32), token.begin);
-        }
-        if (magnitude < (INT64_MIN + (digit - '0')) / 10) {
+    for (size_t index = first; index < token.size; ++index) {
+        const int digit = token.begin[index] - '0';
+        if (magnitude < (INT64_MIN + digit) / 10) {
             return Fail("%s out of range", what);
         }
-        magnitude = magnitude * 10 - (digit - '0');
+        magnitude = magnitude * 10 - digit;
     }
     if (!negative && magnitude == INT64_MIN) {
         return Fail("%s out of range", what);
@@ -375,24 +381,20 @@ int HexDigit(char digit) {
     return -1;
 }
 
+// Exactly two hexadecimal digits, in either case: every byte has a spelling in range, so a
+// longer or shorter one is a fault of form, whatever its value.
 bool CRecordingParser::ParseHexByte(const Token &token, const char *what, uint8_t &value) {
-    unsigned parsed = 0;
+    const int shown = static_cast<int>(token.size < 32 ? token.size : 32);
     for (size_t index = 0; index < token.size; ++index) {
-        const int digit = HexDigit(token.begin[index]);
-        if (digit < 0) {
-            return Fail("%s '%.*s' is not a hexadecimal byte", what,
-                        static_cast<int>(token.size < 32 ? token.size : 32), token.begin);
+        if (HexDigit(token.begin[index]) < 0) {
+            return Fail("%s '%.*s' is not a hexadecimal byte", what, shown, token.begin);
         }
-        if (index >= 2) {
-            return Fail("%s '%.*s' out of range (00 to FF)", what,
-                        static_cast<int>(token.size < 32 ? token.size : 32), token.begin);
-        }
-        parsed = parsed * 16 + static_cast<unsigned>(digit);
     }
-    if (token.size == 0) {
-        return Fail("%s is empty", what);
+    if (token.size != 2) {
+        return Fail("%s '%.*s' has the wrong format (two hexadecimal digits, 00 to FF)", what,
+                    shown, token.begin);
     }
-    value = static_cast<uint8_t>(parsed);
+    value = static_cast<uint8_t>(HexDigit(token.begin[0]) * 16 + HexDigit(token.begin[1]));
     return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -29,6 +31,17 @@ constexpr int kMostReadsPerPump = 256;
 // evdev's BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE are DirectInput's buttons 0 to 3.
 constexpr uint32_t kFirstButton = BTN_LEFT;
 
+// What cannot be the address of a display is refused before libwayland reads through it: null,
+// an address in the first page, which is never mapped (the (HINSTANCE)1 that an X11 host passes
+// as its instance), and one that no pointer-holding object would sit at. A pointer to some other
+// live object passes, and is read.
+bool CanBeDisplay(const void *instance) {
+    const auto address = reinterpret_cast<uintptr_t>(instance);
+    const long page = sysconf(_SC_PAGESIZE);
+    const uintptr_t firstPage = page > 0 ? static_cast<uintptr_t>(page) : 4096;
+    return address >= firstPage && address % alignof(void *) == 0;
+}
+
 bool IsClass(void *proxy, const char *name) {
     const char *actual = wl_proxy_get_class(static_cast<wl_proxy *>(proxy));
     return actual != nullptr && std::strcmp(actual, name) == 0;
@@ -47,7 +60,7 @@ WindowHandle ToHandle(wl_surface *surface) { return reinterpret_cast<WindowHandl
 CWaylandWindowSystem *CWaylandWindowSystem::Open(wl_display *display, IEventSink &sink,
                                                  emulated::OpenFailure *failure) {
     // Wayland cannot check an arbitrary pointer; a proxy of another class it can tell.
-    if (display == nullptr || !IsClass(display, "wl_display")) {
+    if (!CanBeDisplay(display) || !IsClass(display, "wl_display")) {
         *failure = emulated::OpenFailure::BadHandle;
         return nullptr;
     }
