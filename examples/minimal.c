@@ -87,7 +87,7 @@ int main(void) {
 #ifdef _WIN32
     HINSTANCE instance = GetModuleHandleA(NULL);
 #else
-    static int anything; /* elsewhere instance only has to be non-null */
+    static int anything; /* X11 takes any non-null instance; Wayland the wl_display */
     HINSTANCE instance = &anything;
 #endif
     const uint32_t level = INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_BACKGROUND;

@@ -55,7 +55,7 @@ int main() {
 #ifdef _WIN32
     HINSTANCE instance = GetModuleHandleA(nullptr);
 #else
-    static int anything; // elsewhere instance only has to be non-null
+    static int anything; // X11 takes any non-null instance; Wayland the wl_display
     HINSTANCE instance = &anything;
 #endif
     IInputSystem *system = nullptr;

@@ -137,5 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
         InstanceCase{"Display", Instance::Display, S_OK}),
     [](const ::testing::TestParamInfo<InstanceCase> &info) { return info.param.name; });
 
+// The same handles as windows: SetCooperativeLevel refuses them before reading through them.
+TEST_F(CWaylandInstanceTest, WindowsThatCannotBeSurfacesAreRefused) {
+    ASSERT_EQ(CreateInputSystem(Make(Instance::Display), &m_system), S_OK);
+    IKeyboard *keyboard = nullptr;
+    ASSERT_EQ(m_system->CreateKeyboard(&keyboard), S_OK);
+    const HWND misaligned = reinterpret_cast<HWND>(Make(Instance::MisalignedHeapAddress));
+    for (const HWND window :
+         {reinterpret_cast<HWND>(1), reinterpret_cast<HWND>(4095), misaligned}) {
+        EXPECT_EQ(keyboard->SetCooperativeLevel(window,
+                                                INPUT_LEVEL_NONEXCLUSIVE | INPUT_LEVEL_FOREGROUND),
+                  INPUT_E_HANDLE)
+            << window;
+    }
+    keyboard->Release();
+}
+
 } // namespace
 } // namespace frameinput::testing

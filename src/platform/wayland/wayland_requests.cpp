@@ -22,6 +22,9 @@ bool IsExclusiveMouse(DeviceIdentifier kind, uint32_t flags) {
 // As far as a client can tell: a proxy of the wl_surface class. Whether it is still alive only
 // its owner knows.
 bool CWaylandWindowSystem::IsWindowHandle(WindowHandle window) {
+    if (!CanBeProxy(reinterpret_cast<const void *>(window))) {
+        return false;
+    }
     const char *name = wl_proxy_get_class(reinterpret_cast<wl_proxy *>(window));
     return name != nullptr && std::string_view(name) == wl_surface_interface.name;
 }

@@ -31,17 +31,6 @@ constexpr int kMostReadsPerPump = 256;
 // evdev's BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE are DirectInput's buttons 0 to 3.
 constexpr uint32_t kFirstButton = BTN_LEFT;
 
-// What cannot be the address of a display is refused before libwayland reads through it: null,
-// an address in the first page, which is never mapped (the (HINSTANCE)1 that an X11 host passes
-// as its instance), and one that no pointer-holding object would sit at. A pointer to some other
-// live object passes, and is read.
-bool CanBeDisplay(const void *instance) {
-    const auto address = reinterpret_cast<uintptr_t>(instance);
-    const long page = sysconf(_SC_PAGESIZE);
-    const uintptr_t firstPage = page > 0 ? static_cast<uintptr_t>(page) : 4096;
-    return address >= firstPage && address % alignof(void *) == 0;
-}
-
 bool IsClass(void *proxy, const char *name) {
     const char *actual = wl_proxy_get_class(static_cast<wl_proxy *>(proxy));
     return actual != nullptr && std::strcmp(actual, name) == 0;
@@ -57,10 +46,21 @@ WindowHandle ToHandle(wl_surface *surface) { return reinterpret_cast<WindowHandl
 
 } // namespace
 
+// What cannot be the address of a proxy is refused before libwayland reads through it: null, an
+// address in the first page, which is never mapped (the (HINSTANCE)1 or (HWND)1 that an X11 host
+// passes), and one that no pointer-holding object would sit at. A pointer to some other live
+// object passes, and is read.
+bool CanBeProxy(const void *handle) {
+    const auto address = reinterpret_cast<uintptr_t>(handle);
+    const long page = sysconf(_SC_PAGESIZE);
+    const uintptr_t firstPage = page > 0 ? static_cast<uintptr_t>(page) : 4096;
+    return address >= firstPage && address % alignof(void *) == 0;
+}
+
 CWaylandWindowSystem *CWaylandWindowSystem::Open(wl_display *display, IEventSink &sink,
                                                  emulated::OpenFailure *failure) {
     // Wayland cannot check an arbitrary pointer; a proxy of another class it can tell.
-    if (!CanBeDisplay(display) || !IsClass(display, "wl_display")) {
+    if (!CanBeProxy(display) || !IsClass(display, "wl_display")) {
         *failure = emulated::OpenFailure::BadHandle;
         return nullptr;
     }

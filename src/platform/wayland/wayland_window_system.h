@@ -26,6 +26,9 @@ using emulated::IEventSink;
 using emulated::IStateSeed;
 using emulated::WindowHandle;
 
+// Whether `handle` can be the address of a Wayland proxy at all, judged without reading it.
+bool CanBeProxy(const void *handle);
+
 // evdev codes the keyboard tracks; every code the DirectInput table knows lies below.
 constexpr uint32_t kTrackedKeyCodes = 256;
 
