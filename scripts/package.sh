@@ -156,7 +156,8 @@ debian_packages() {
 for target in "${targets[@]}"; do
     case $target in
     linux)
-        install_packages build packaging
+        # The monitor's packages too: the Debian packages are built with its font.
+        install_packages build packaging monitor
         rm -f "$dist"/*.deb "$dist"/*linux*
         release_build build/package-linux -DFRAMEINPUT_BUILD_TOOLS=ON
         release_archives build/package-linux "frameinput-$version-linux-x86_64" tar.gz objcopy
