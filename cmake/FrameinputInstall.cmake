@@ -50,8 +50,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/frameinput
 # whatever configure was told. The release archives, unpacked anywhere, have theirs find the prefix
 # from where they lie instead.
 option(FRAMEINPUT_RELOCATABLE_PKG_CONFIG
-       "pkg-config files that find their prefix from where they lie (for archives unpacked anywhere)"
-       OFF)
+       "pkg-config files that find their prefix from where they lie (archives unpacked anywhere)" OFF)
 foreach(dir LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     set(FRAMEINPUT_PC_${dir} "${CMAKE_INSTALL_${dir}}")

@@ -36,7 +36,8 @@ version=$(sed -n 's/^#define FRAMEINPUT_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*
 # native_options DIR: -D<option>=ON for every library the registry of the build in DIR has for
 # the build's platform.
 native_options() {
-    awk '!/^#/ && $3 != "-" && $2 != "unsupported" { print "-D" $3 "=ON" }' "$1/frameinput-backends.txt"
+    awk '!/^#/ && $3 != "-" && $2 != "unsupported" { print "-D" $3 "=ON" }' \
+        "$1/frameinput-backends.txt"
 }
 
 # missing_packages DIR: the Debian packages that the libraries left out of that build need.

@@ -22,8 +22,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # static: libraries the host links by name stay as they are. winpthread is taken whole before the
 # objects, since libstdc++ and libgcc, which come after them, would otherwise take it from its DLL;
 # it is kept out of the symbols a DLL without an export list exports.
-set(FRAMEINPUT_MINGW_STATIC_RUNTIME
-    "-static-libgcc -static-libstdc++ -Wl,--push-state,-Bstatic,--whole-archive -lwinpthread -Wl,--pop-state -Wl,--exclude-libs,libwinpthread.a")
+string(JOIN " " FRAMEINPUT_MINGW_STATIC_RUNTIME -static-libgcc -static-libstdc++
+       -Wl,--push-state,-Bstatic,--whole-archive -lwinpthread -Wl,--pop-state
+       -Wl,--exclude-libs,libwinpthread.a)
 # Set, not appended: CMake reads this file more than once in one scope, and winpthread taken whole
 # twice would define its symbols twice.
 foreach(kind EXE SHARED MODULE)
