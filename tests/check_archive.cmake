@@ -36,7 +36,6 @@ check_document_links(${doc_dir} ${prefix})
 
 set(objdump objdump)
 set(toolchain)
-set(host_dirs)
 if(SYSTEM_PROCESSOR)
   set(objdump ${SYSTEM_PROCESSOR}-w64-mingw32-objdump)
   set(toolchain_file ${prefix}/share/frameinput/toolchains/mingw-${SYSTEM_PROCESSOR}.cmake)
