@@ -1,5 +1,6 @@
-# Install rules: headers, the libraries, a CMake package, pkg-config files, the licence and the
-# monitor; and the release archives that CPack makes of them (scripts/package.sh).
+# Install rules: headers, the libraries, a CMake package, pkg-config files, the documents, the
+# minimal examples and the monitor; scripts/package.sh makes the release archives and the Debian
+# packages of them.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -44,8 +45,26 @@ set(FRAMEINPUT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/frameinput)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/frameinput
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# pkg-config files find the prefix from where they lie, so an installed tree can be moved.
-file(RELATIVE_PATH FRAMEINPUT_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+# pkg-config files name the prefix they are installed in, so that their flags are plain paths (which
+# pkg-config leaves out where they are the system's own); the prefix is the one of the install step,
+# whatever configure was told. The release archives, unpacked anywhere, have theirs find the prefix
+# from where they lie instead.
+option(FRAMEINPUT_RELOCATABLE_PKG_CONFIG
+       "pkg-config files that find their prefix from where they lie (archives unpacked anywhere)" OFF)
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(FRAMEINPUT_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(FRAMEINPUT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+if(FRAMEINPUT_RELOCATABLE_PKG_CONFIG)
+  file(RELATIVE_PATH frameinput_pc_to_prefix "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+  set(FRAMEINPUT_PC_PREFIX "\${pcfiledir}/${frameinput_pc_to_prefix}")
+else()
+  # Kept for the install step to fill in.
+  set(FRAMEINPUT_PC_PREFIX @FRAMEINPUT_PC_PREFIX@)
+endif()
 
 get_property(frameinput_built GLOBAL PROPERTY FRAMEINPUT_BACKENDS_BUILT)
 foreach(backend IN LISTS frameinput_built)
@@ -63,10 +82,15 @@ foreach(backend IN LISTS frameinput_built)
   frameinput_backend_get(${backend} PKG_CONFIG FRAMEINPUT_PC_NAME)
   frameinput_backend_get(${backend} DESCRIPTION FRAMEINPUT_PC_DESCRIPTION)
   get_target_property(FRAMEINPUT_PC_LIBRARY ${target} OUTPUT_NAME)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/frameinput.pc.in
-                 ${PROJECT_BINARY_DIR}/${FRAMEINPUT_PC_NAME}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${FRAMEINPUT_PC_NAME}.pc
-          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  set(pc_file ${PROJECT_BINARY_DIR}/pkgconfig/${FRAMEINPUT_PC_NAME}.pc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/frameinput.pc.in ${pc_file}.in @ONLY)
+  if(FRAMEINPUT_RELOCATABLE_PKG_CONFIG)
+    configure_file(${pc_file}.in ${pc_file} COPYONLY)
+  else()
+    install(CODE "set(FRAMEINPUT_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+                  configure_file(\"${pc_file}.in\" \"${pc_file}\" @ONLY)")
+  endif()
+  install(FILES ${pc_file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/frameinputConfig.cmake.in
@@ -79,8 +103,20 @@ install(FILES ${PROJECT_BINARY_DIR}/frameinputConfig.cmake
               ${PROJECT_BINARY_DIR}/frameinputConfigVersion.cmake
         DESTINATION ${FRAMEINPUT_PACKAGE_DIR})
 
+# The README and the documents it links to, kept in the same places relative to each other so that
+# its links hold, and the minimal hosts with a project that builds them against the package.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE.md ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/examples/minimal.c ${PROJECT_SOURCE_DIR}/examples/minimal.cpp
+              ${PROJECT_SOURCE_DIR}/examples/standalone/CMakeLists.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# A Windows package is built on by cross-compiling hosts: the toolchain files it was built with
+# come with it.
+if(WIN32)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/cmake/toolchains
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/frameinput)
+endif()
 
 # The monitor finds the libraries beside it in an unpacked archive and in the system's
 # directories once installed from the Debian package.
@@ -92,28 +128,3 @@ if(TARGET frameinput-monitor)
   install(FILES ${PROJECT_SOURCE_DIR}/tools/monitor/recordings/typing.firec
           DESTINATION ${CMAKE_INSTALL_DATADIR}/frameinput/recordings)
 endif()
-
-# Release archives: scripts/package.sh runs cpack in a release build. Linux gets a .tar.gz and a
-# .deb, Windows a .zip named for its processor.
-set(CPACK_PACKAGE_NAME frameinput)
-set(CPACK_PACKAGE_VENDOR "the frameinput developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE.md)
-set(CPACK_PACKAGE_CHECKSUM SHA256)
-set(CPACK_STRIP_FILES OFF)
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME windows-${CMAKE_SYSTEM_PROCESSOR})
-else()
-  set(CPACK_GENERATOR TGZ DEB)
-  set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the frameinput developers")
-  set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  # The run-time dependencies are read from the libraries and the monitor themselves.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-endif()
-set(CPACK_PACKAGE_FILE_NAME "frameinput-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
-set(CPACK_SOURCE_GENERATOR "")
-include(CPack)

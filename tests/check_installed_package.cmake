@@ -1,7 +1,7 @@
 # Installs the build into a private prefix, then builds and runs a host against it twice: as a
-# CMake project with find_package, and as a C program with the flags that pkg-config gives. Last,
-# the same CMake host builds the library itself through add_subdirectory, and installs it with
-# its own install.
+# CMake project with find_package, and as a C program with the flags that pkg-config gives (whose
+# file must name that prefix). Last, the same CMake host builds the library itself through
+# add_subdirectory, and installs it with its own install.
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 set(prefix ${WORK}/prefix)
@@ -16,6 +16,12 @@ message(STATUS "find_package host: ${output}")
 
 file(GLOB_RECURSE pc_files ${prefix}/*/frameinput-scripted.pc)
 list(GET pc_files 0 pc_file)
+# The file names the prefix of the install step, with no way up through '..' in its paths.
+file(READ ${pc_file} text)
+string(FIND "${text}" "prefix=${prefix}\n" at)
+if(NOT at EQUAL 0 OR text MATCHES "/\\.\\./")
+  message(FATAL_ERROR "${pc_file} does not name ${prefix} as its prefix:\n${text}")
+endif()
 run_pkg_config_host(${pc_file} ${WORK})
 message(STATUS "pkg-config host: ${output}")
 

@@ -37,8 +37,9 @@ declare -A FRAMEINPUT_PACKAGE_GROUPS=(
     [monitor]="zlib1g-dev xfonts-base"
     # The recording parser's fuzzer.
     [fuzz]="clang libclang-rt-14-dev"
-    # The Debian package's run-time dependencies, read from the binaries.
-    [packaging]="dpkg-dev file"
+    # The release archives and the Debian packages: file tells the binaries to strip, debhelper
+    # and build-essential build the packages from debian/, lintian checks them.
+    [packaging]="dpkg-dev file build-essential debhelper lintian"
     # The Windows cross builds, the GoogleTest sources they compile, and Wine to run them (32-bit
     # Wine for i686, the one that tells the calling conventions apart).
     [mingw]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest gcc libc6-dev"

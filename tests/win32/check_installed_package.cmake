@@ -14,7 +14,7 @@ if(TOOLCHAIN)
 endif()
 # The host ships nothing but its own program and the DLL: its compiler's run time goes inside.
 run(${CMAKE_COMMAND} -S ${SOURCE}/tests/consumer -B ${WORK}/consumer -G ${GENERATOR} ${toolchain}
-    -Dframeinput_DIR=${prefix}/lib/cmake/frameinput -DCMAKE_EXE_LINKER_FLAGS=-static)
+    -Dframeinput_DIR=${prefix}/lib/cmake/frameinput)
 run(${CMAKE_COMMAND} --build ${WORK}/consumer)
 separate_arguments(emulator NATIVE_COMMAND "${EMULATOR}")
 run(${emulator} ${WORK}/consumer/consumer_host.exe)
