@@ -142,16 +142,19 @@ bool CEvdevWindowSystem::OpenAll() {
     if (folder == nullptr) {
         return false;
     }
+    bool any = false;
     bool readable = false;
     while (const dirent *entry = readdir(folder)) {
         const int number = EventNumber(entry->d_name);
         if (number >= 0) {
+            any = true;
             const OpenResult result = OpenDevice(number);
             readable = readable || result == OpenResult::Opened || result == OpenResult::Unused;
         }
     }
     closedir(folder);
-    return readable;
+    // With no device yet, the first to come is read when it is plugged in.
+    return readable || !any;
 }
 
 void CEvdevWindowSystem::ReadEvents() {

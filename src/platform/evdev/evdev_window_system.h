@@ -70,7 +70,8 @@ private:
 
     explicit CEvdevWindowSystem(IEventSink &sink);
 
-    // Opens every event device there is now; false when none could be opened at all.
+    // Opens every event device there is now; false when there are some and none could be opened
+    // (no permission).
     bool OpenAll();
     OpenResult OpenDevice(int number);
     // Closes the device, reporting every key and button it held as released.
