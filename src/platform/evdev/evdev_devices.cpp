@@ -43,8 +43,32 @@ bool IsKeyDown(const InputDevice &device, uint32_t code) {
     return (device.keysDown[code / 8] & (1u << (code % 8))) != 0;
 }
 
-constexpr emulated::FixedPoint ToFixedPoint(int32_t units) {
-    return static_cast<emulated::FixedPoint>(static_cast<uint64_t>(static_cast<int64_t>(units))
+// Motion and wheel of a mouse, summed until the drain ends.
+inline void AddMotion(InputDevice &device, const input_event &event) {
+    if (!device.mouse) {
+        return;
+    }
+    switch (event.code) {
+    case REL_X:
+    case REL_Y:
+        device.motion[event.code] += event.value;
+        break;
+    case REL_WHEEL:
+        if (!device.hiResWheel) {
+            device.wheel += static_cast<int64_t>(event.value) * emulated::kWheelNotch;
+        }
+        break;
+    case REL_WHEEL_HI_RES:
+        // Already in 120ths of a notch, up positive.
+        device.wheel += event.value;
+        break;
+    default:
+        break;
+    }
+}
+
+constexpr emulated::FixedPoint ToFixedPoint(int64_t units) {
+    return static_cast<emulated::FixedPoint>(static_cast<uint64_t>(units)
                                              << emulated::kFixedPointShift);
 }
 
@@ -169,6 +193,8 @@ void CEvdevWindowSystem::NoteKey(InputDevice &device, uint32_t code, bool down) 
     }
 }
 
+// Motion is reported once a drain: the layer sums it anyway, and every event of one drain is new
+// to the same devices.
 void CEvdevWindowSystem::FlushMotion(InputDevice &device) {
     if (device.motion[0] != 0 || device.motion[1] != 0) {
         m_sink.MouseMoved(ToFixedPoint(device.motion[0]), ToFixedPoint(device.motion[1]),
@@ -177,63 +203,30 @@ void CEvdevWindowSystem::FlushMotion(InputDevice &device) {
         device.motion[1] = 0;
     }
     if (device.wheel != 0) {
-        m_sink.WheelTurned(device.wheel, NextSerial());
+        // Past the 32-bit range a flood wraps, as the layer's sum does.
+        m_sink.WheelTurned(static_cast<int32_t>(static_cast<uint32_t>(device.wheel)), NextSerial());
         device.wheel = 0;
     }
 }
 
 void CEvdevWindowSystem::Dispatch(InputDevice &device, const input_event &event) {
-    switch (event.type) {
-    case EV_KEY:
+    if (event.type == EV_REL) {
+        AddMotion(device, event);
+    } else if (event.type == EV_KEY && event.value != 2) {
         // 2 is the kernel's autorepeat of a key already down.
-        if (event.value != 2) {
-            NoteKey(device, event.code, event.value != 0);
-        }
-        break;
-    case EV_REL:
-        if (!device.mouse) {
-            break;
-        }
-        // Summed as unsigned: a flood past the 32-bit range wraps instead of being undefined.
-        switch (event.code) {
-        case REL_X:
-        case REL_Y:
-            device.motion[event.code] =
-                static_cast<int32_t>(static_cast<uint32_t>(device.motion[event.code]) +
-                                     static_cast<uint32_t>(event.value));
-            break;
-        case REL_WHEEL:
-            if (!device.hiResWheel) {
-                device.wheel =
-                    static_cast<int32_t>(static_cast<uint32_t>(device.wheel) +
-                                         static_cast<uint32_t>(event.value) *
-                                             static_cast<uint32_t>(emulated::kWheelNotch));
-            }
-            break;
-        case REL_WHEEL_HI_RES:
-            // Already in 120ths of a notch, up positive.
-            device.wheel = static_cast<int32_t>(static_cast<uint32_t>(device.wheel) +
-                                                static_cast<uint32_t>(event.value));
-            break;
-        default:
-            break;
-        }
-        break;
-    case EV_SYN:
-        if (event.code == SYN_REPORT) {
-            FlushMotion(device);
-        }
-        break;
-    default:
-        break;
+        NoteKey(device, event.code, event.value != 0);
     }
 }
 
 // One read takes as many events as the batch holds; a shorter read found the device's buffer
 // empty, so the drain ends without the read that would say so.
 void CEvdevWindowSystem::DrainDevice(InputDevice &device) {
+    const bool resume = device.unfinished;
     device.unfinished = false;
-    int resyncs = 0;
+    if (resume && device.resyncing) {
+        DrainAfterDrop(device);
+        return;
+    }
     for (int reads = 0; reads < kMostReadsPerDrain; ++reads) {
         const ssize_t size = read(device.fd, m_batch, sizeof m_batch);
         if (size < 0) {
@@ -245,26 +238,20 @@ void CEvdevWindowSystem::DrainDevice(InputDevice &device) {
             return;
         }
         const auto count = static_cast<size_t>(size) / sizeof(input_event);
-        bool dropped = false;
         for (size_t index = 0; index < count; ++index) {
             const input_event &event = m_batch[index];
-            if (event.type == EV_SYN && event.code == SYN_DROPPED) {
-                dropped = true;
-                break;
+            // Most of a busy read is motion and the reports that end its frames.
+            if (event.type == EV_REL) {
+                AddMotion(device, event);
+            } else if (event.type == EV_SYN) {
+                if (event.code == SYN_DROPPED) {
+                    // The rest of the batch came before the state the resynchronisation reads.
+                    DrainAfterDrop(device);
+                    return;
+                }
+            } else {
+                Dispatch(device, event);
             }
-            Dispatch(device, event);
-        }
-        if (dropped) {
-            // The rest of the batch came before the state the resynchronisation reads.
-            if (!Resynchronize(device)) {
-                CloseDevice(device);
-                return;
-            }
-            if (++resyncs == kMostResyncs) {
-                device.unfinished = true;
-                break;
-            }
-            continue;
         }
         if (static_cast<size_t>(size) < sizeof m_batch) {
             break;
@@ -276,7 +263,10 @@ void CEvdevWindowSystem::DrainDevice(InputDevice &device) {
     FlushMotion(device);
 }
 
-bool CEvdevWindowSystem::Resynchronize(InputDevice &device) {
+// libevdev's resynchronisation gives the keys and buttons that changed while events were lost,
+// against its view; then what libevdev read meanwhile and what came since are read through it,
+// until the device is empty or drops events again.
+void CEvdevWindowSystem::DrainAfterDrop(InputDevice &device) {
     // The motion of a frame cut short by the drop is not known whole.
     device.motion[0] = 0;
     device.motion[1] = 0;
@@ -284,7 +274,6 @@ bool CEvdevWindowSystem::Resynchronize(InputDevice &device) {
     input_event event;
     int status = libevdev_next_event(device.device, LIBEVDEV_READ_FLAG_FORCE_SYNC, &event);
     for (int round = 0; round < kMostResyncs && status == LIBEVDEV_READ_STATUS_SYNC; ++round) {
-        // The keys and buttons that changed while events were lost, against libevdev's view.
         while ((status = libevdev_next_event(device.device, LIBEVDEV_READ_FLAG_SYNC, &event)) ==
                LIBEVDEV_READ_STATUS_SYNC) {
             Dispatch(device, event);
@@ -292,14 +281,19 @@ bool CEvdevWindowSystem::Resynchronize(InputDevice &device) {
         if (status != -EAGAIN) {
             break;
         }
-        // libevdev may have read past the state it synchronised to: what it holds, and what
-        // came since, through it, until the device is empty or drops events again.
         while ((status = libevdev_next_event(device.device, LIBEVDEV_READ_FLAG_NORMAL, &event)) ==
                LIBEVDEV_READ_STATUS_SUCCESS) {
             Dispatch(device, event);
         }
     }
-    return status != -ENODEV;
+    if (status == -ENODEV) {
+        CloseDevice(device);
+        return;
+    }
+    // Still dropping: the next read goes on from here.
+    device.resyncing = status == LIBEVDEV_READ_STATUS_SYNC;
+    device.unfinished = device.resyncing;
+    FlushMotion(device);
 }
 
 bool CEvdevWindowSystem::WantsGrab(const InputDevice &device) const {

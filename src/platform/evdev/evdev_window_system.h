@@ -40,12 +40,13 @@ struct InputDevice {
     bool mouse;      // has REL_X and REL_Y
     bool hiResWheel; // REL_WHEEL_HI_RES is its wheel, and REL_WHEEL only repeats it
     bool grabbed;
-    bool unfinished;      // the previous read stopped at its bound with events left
-    uint8_t buttonsDown;  // bit n: DirectInput's button n
+    bool unfinished;     // the previous read stopped at its bound with events left
+    bool resyncing;      // ...inside libevdev's resynchronisation, which the next read goes on with
+    uint8_t buttonsDown; // bit n: DirectInput's button n
     uint8_t keysDown[32]; // by evdev code, below 256
-    // Motion of the frame being read, reported at its SYN_REPORT.
-    int32_t motion[2];
-    int32_t wheel;
+    // Motion of the drain under way, reported as it ends.
+    int64_t motion[2];
+    int64_t wheel;
 };
 
 class CEvdevWindowSystem final : public emulated::IWindowSystem {
@@ -80,9 +81,9 @@ private:
 
     void DrainDevice(InputDevice &device);
     void Dispatch(InputDevice &device, const input_event &event);
-    // After the kernel dropped events: libevdev's resynchronisation, then whatever libevdev read
-    // meanwhile. False when the device is gone.
-    bool Resynchronize(InputDevice &device);
+    // After the kernel dropped events: libevdev's resynchronisation, then the device read empty
+    // through libevdev.
+    void DrainAfterDrop(InputDevice &device);
     void NoteKey(InputDevice &device, uint32_t code, bool down);
     void FlushMotion(InputDevice &device);
 
