@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <linux/input.h>
 #include <linux/vt.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -548,6 +550,44 @@ TEST_F(CEvdevTest, NoReadableDeviceRefusesTheSystem) {
         return system == nullptr ? 0 : 12;
     });
     EXPECT_EQ(status, 0) << "10: could not drop to nobody; 11: another result; 12: a system";
+}
+
+// The monitor, with neither DISPLAY nor WAYLAND_DISPLAY set, reads this library live.
+TEST_F(CEvdevTest, MonitorReadsLiveInputWithNoDisplay) {
+    const std::string monitor = FRAMEINPUT_MONITOR_PATH;
+    if (monitor.empty()) {
+        FRAMEINPUT_SKIP_WITHOUT_COMPONENT("needs the monitor (FRAMEINPUT_BUILD_TOOLS=ON)");
+    }
+    CUinputDevice &keyboard = Plug(Kind::Keyboard, "keyboard");
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        execl(monitor.c_str(), monitor.c_str(), "--json", "--frames", "6000", nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    FILE *lines = fdopen(output[0], "r");
+    char line[4096];
+    bool running = false;
+    bool pressed = false;
+    // Frames come at the monitor's own pace; a press is made once the first has been shown.
+    for (int count = 0; count < 3000 && !pressed && std::fgets(line, sizeof line, lines); ++count) {
+        if (!running && std::strncmp(line, "{\"frame\":", 9) == 0) {
+            running = true;
+            keyboard.Press(KEY_A);
+        }
+        pressed = std::strstr(line, "\"pressed\":[{\"code\":30,\"name\":\"A\"}]") != nullptr;
+    }
+    kill(child, SIGTERM);
+    std::fclose(lines);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(running) << "the monitor showed no frame";
+    EXPECT_TRUE(pressed) << "the monitor never showed A pressed";
 }
 
 } // namespace
