@@ -4,11 +4,11 @@
 #
 # frameinput_guest_test(NAME <name> LABEL <label> COMMAND <command> [<argument>...]
 #                       [QEMU_DEVICES <device>...] [SETUP none|x11|sway] [USER <uid>[:<gid>]]
-#                       [GTEST] [TIMEOUT <seconds>])
+#                       [ENV <name>=<value>...] [GTEST] [TIMEOUT <seconds>])
 # adds the CTest test <name>: one guest boot that runs <command> (generator expressions allowed,
 # e.g. $<TARGET_FILE:...>) as <user> (default root) after <setup> (default none), with the
-# xHCI controller `xhci` and the QEMU devices given (each a -device argument, e.g.
-# usb-tablet,bus=xhci.0). Its result is the command's exit status. With GTEST the command is a
+# variables of ENV, the xHCI controller `xhci` and the QEMU devices given (each a -device
+# argument, e.g. usb-tablet,bus=xhci.0). Its result is the command's exit status. With GTEST the command is a
 # GoogleTest program and the test also fails on any skipped test, except a check that is not
 # applicable on its fixture. Where the machine has no qemu-system-x86_64 or no kernel image the
 # test skips saying so, or fails under FRAMEINPUT_REQUIRE_COMPONENTS=1. At most two guests of a
@@ -17,7 +17,7 @@ find_package(Python3 COMPONENTS Interpreter QUIET)
 
 function(frameinput_guest_test)
   cmake_parse_arguments(PARSE_ARGV 0 guest "GTEST" "NAME;LABEL;SETUP;USER;TIMEOUT"
-                        "COMMAND;QEMU_DEVICES")
+                        "COMMAND;QEMU_DEVICES;ENV")
   if(NOT Python3_Interpreter_FOUND)
     message(STATUS "frameinput: no Python 3 (Debian: python3); ${guest_NAME} is not run")
     return()
@@ -41,6 +41,9 @@ function(frameinput_guest_test)
   if(guest_GTEST)
     list(APPEND arguments --gtest)
   endif()
+  foreach(variable IN LISTS guest_ENV)
+    list(APPEND arguments --env ${variable})
+  endforeach()
   foreach(device IN LISTS guest_QEMU_DEVICES)
     list(APPEND arguments --device ${device})
   endforeach()

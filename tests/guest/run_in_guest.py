@@ -73,32 +73,7 @@ MODULES = ["virtio_pci", "9pnet_virtio", "9p", "overlay"]
 GUEST_MODULES = "evdev xhci_pci usbhid hid_generic uinput virtio_console"
 NOT_APPLICABLE = "not applicable on "
 
-XORG_CONF = """Section "ServerFlags"
-    Option "AutoAddDevices" "true"
-    Option "AutoEnableDevices" "true"
-    Option "AutoAddGPU" "false"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 16384
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1024x768"
-    EndSubSection
-EndSection
-Section "InputClass"
-    Identifier "libinput"
-    MatchDevicePath "/dev/input/event*"
-    Driver "libinput"
-    Option "AccelProfile" "flat"
-EndSection
-"""
+XORG_CONF = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xorg.conf")
 
 SWAY_CONFIG = """output HEADLESS-1 resolution 1024x768 position 0 0
 default_border none
@@ -224,6 +199,14 @@ mount -t tmpfs -o mode=1777 shm /dev/shm
 mount -t tmpfs -o mode=0755 run /run
 mount -t tmpfs -o mode=1777 tmp /tmp
 hostname frameinput-guest
+# The uinput devices of the tests (named "frameinput ...") send exact button transitions, which
+# libinput's debouncing would hold back on a timer, past any barrier.
+mkdir -p /etc/libinput
+cat >/etc/libinput/local-overrides.quirks <<'EOF'
+[frameinput uinput devices]
+MatchName=frameinput *
+ModelBouncingKeys=1
+EOF
 /lib/systemd/systemd-udevd --daemon
 modprobe -a {GUEST_MODULES}
 udevadm trigger --action=add --subsystem-match=input --subsystem-match=virtio-ports
@@ -238,9 +221,7 @@ poweroff -f
 
 def SetupScript(setup):
     if setup == "x11":
-        return f"""cat >/tmp/xorg.conf <<'EOF'
-{XORG_CONF}EOF
-Xorg :0 -config /tmp/xorg.conf -noreset -nolisten tcp -logfile /tmp/Xorg.0.log \\
+        return f"""Xorg :0 -config {shlex.quote(XORG_CONF)} -noreset -nolisten tcp -logfile /tmp/Xorg.0.log \\
     >/tmp/Xorg.out 2>&1 &
 for attempt in $(seq 200); do [ -S /tmp/.X11-unix/X0 ] && break; sleep 0.1; done
 [ -S /tmp/.X11-unix/X0 ] || {{ echo "X.org did not start:"; tail -n 20 /tmp/Xorg.0.log; exit 1; }}
@@ -438,13 +419,29 @@ def Boot(options, kernel, initramfs, run, deadline):
     return True
 
 
-def CheckGtest(path):
+def SkipMessages(output):
+    """The message of each skipped test, from GoogleTest's output (its JSON has none)."""
+    messages, current, lines = {}, None, None
+    for line in output.splitlines():
+        if line.startswith("[ RUN      ] "):
+            current, lines = line[len("[ RUN      ] "):].strip(), []
+        elif line.startswith("[  SKIPPED ] ") and current is not None:
+            messages[current] = " ".join(lines).strip()
+            current = None
+        elif current is not None:
+            lines.append(line)
+    # The message follows "FILE:LINE: Skipped".
+    return {name: text.split(": Skipped", 1)[-1].strip() for name, text in messages.items()}
+
+
+def CheckGtest(path, output):
     """Every test passed, or was a check not applicable on its fixture: (ok, report)."""
     try:
         with open(path) as results:
             report = json.load(results)
     except (OSError, ValueError) as error:
         return False, "no GoogleTest results (%s)" % error
+    messages = SkipMessages(output)
     failed, notApplicable, skipped = [], [], []
     for suite in report.get("testsuites", []):
         for test in suite.get("testsuite", []):
@@ -452,9 +449,7 @@ def CheckGtest(path):
             if test.get("failures"):
                 failed.append(name)
             elif test.get("result") == "SKIPPED":
-                message = "".join(item.get("failure", "") for item in test.get("skipped", []))
-                # The message as GTEST_SKIP streams it, after the file and line.
-                reason = message.split("\n", 1)[-1].strip()
+                reason = messages.get(name, "")
                 (notApplicable if reason.startswith(NOT_APPLICABLE) else skipped).append(
                     "%s: %s" % (name, reason or "skipped"))
     lines = []
@@ -519,11 +514,12 @@ def main():
             if not Boot(options, image, initramfs, run, deadline):
                 Fail("the guest's init did not start within %d s, twice" % INIT_TIMEOUT)
         with open(os.path.join(share, "output"), "rb") as output:
-            sys.stdout.write(output.read().decode(errors="replace"))
+            text = output.read().decode(errors="replace")
+        sys.stdout.write(text)
         with open(os.path.join(share, "status")) as status:
             code = int(status.read().strip() or "1")
         if options.gtest:
-            ok, report = CheckGtest(os.path.join(share, "gtest.json"))
+            ok, report = CheckGtest(os.path.join(share, "gtest.json"), text)
             if report:
                 print(report)
             if code == 0 and not ok:
