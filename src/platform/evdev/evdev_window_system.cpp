@@ -158,6 +158,16 @@ bool CEvdevWindowSystem::OpenAll() {
 }
 
 void CEvdevWindowSystem::ReadEvents() {
+    // The devices a drain left unfinished go on first, once: a drain that stops at its bound
+    // here waits for the next read.
+    static_assert(kMostDevices <= 32, "one bit a device");
+    uint32_t resumed = 0;
+    for (int index = 0; index < kMostDevices; ++index) {
+        if (m_devices[index].unfinished && m_devices[index].fd >= 0) {
+            resumed |= 1u << index;
+            DrainDevice(m_devices[index]);
+        }
+    }
     epoll_event ready[kMostDevices + 2];
     const int count = epoll_wait(m_epoll, ready, kMostDevices + 2, 0);
     bool hotplug = false;
@@ -168,13 +178,8 @@ void CEvdevWindowSystem::ReadEvents() {
             hotplug = true;
         } else if (tag == kTerminalTag) {
             terminal = true;
-        } else if (tag < kMostDevices && m_devices[tag].fd >= 0) {
+        } else if (tag < kMostDevices && (resumed & (1u << tag)) == 0 && m_devices[tag].fd >= 0) {
             DrainDevice(m_devices[tag]);
-        }
-    }
-    for (InputDevice &device : m_devices) {
-        if (device.unfinished && device.fd >= 0) {
-            DrainDevice(device);
         }
     }
     // After the devices, so that a device's last events come before its removal.
