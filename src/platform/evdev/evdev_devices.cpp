@@ -16,7 +16,7 @@ namespace frameinput::platform::evdev {
 
 namespace {
 
-// A drain stops after this many full reads (256 KiB of events), so that a device flooding without
+// A drain stops after this many full reads (16384 events), so that a device flooding without
 // pause cannot keep a frame inside the library; the rest is read by the next one.
 constexpr int kMostReadsPerDrain = 64;
 // Resynchronisations in a row before the rest waits for the next read.
