@@ -79,8 +79,11 @@ public:
             return false;
         }
         SDL_VERSION(&m_info.version);
-        if (!SDL_GetWindowWMInfo(m_window, &m_info) ||
-            m_info.subsystem != m_testbed.SdlWindowSystem()) {
+        // A driver with no window system (SDL2's dummy video reading evdev) has no window
+        // information to give.
+        const bool windowSystem = m_testbed.SdlWindowSystem() != SDL_SYSWM_UNKNOWN;
+        if (windowSystem && (!SDL_GetWindowWMInfo(m_window, &m_info) ||
+                             m_info.subsystem != m_testbed.SdlWindowSystem())) {
             std::fprintf(stderr, "SDL2 did not open its window on %s\n", m_testbed.Name());
             return false;
         }

@@ -26,8 +26,8 @@ export FRAMEINPUT_REQUIRE_COMPONENTS=1
 
 # Every part is asked for by name, so that a missing package stops configure instead of leaving
 # a part out.
-everything=(-DFRAMEINPUT_X11=ON -DFRAMEINPUT_WAYLAND=ON -DFRAMEINPUT_BUILD_TESTS=ON
-    -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_BUILD_EXAMPLES=ON)
+everything=(-DFRAMEINPUT_X11=ON -DFRAMEINPUT_WAYLAND=ON -DFRAMEINPUT_EVDEV=ON
+    -DFRAMEINPUT_BUILD_TESTS=ON -DFRAMEINPUT_BUILD_TOOLS=ON -DFRAMEINPUT_BUILD_EXAMPLES=ON)
 
 build_and_test() {
     local dir=$1
@@ -38,10 +38,10 @@ build_and_test() {
 }
 
 step_suite() {
-    # Both native Linux libraries, Xvfb, headless sway and its Xwayland, mutter and KWin for their
+    # The native Linux libraries, Xvfb, headless sway and its Xwayland, mutter and KWin for their
     # tests, the example hosts' window libraries, the monitor's font.
-    install_packages build tests bench x11 wayland xvfb xtest sway xwayland desktops mutter kwin \
-        examples monitor packaging
+    install_packages build tests bench x11 wayland evdev xvfb xtest sway xwayland desktops mutter \
+        kwin examples monitor packaging
     build_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=ON
 }
 

@@ -12,6 +12,7 @@ declare -A FRAMEINPUT_PACKAGE_GROUPS=(
     # The native Linux libraries.
     [x11]="libxcb1-dev libxcb-xinput-dev"
     [wayland]="libwayland-dev wayland-protocols"
+    [evdev]="libevdev-dev"
     # The test suite (python3 reads the monitor's timeline back) and the benchmarks.
     [tests]="libgtest-dev libgmock-dev python3"
     [bench]="libbenchmark-dev"

@@ -1,5 +1,8 @@
 // The frames of a live run: this machine's devices read through the native library at a steady
 // rate, each frame shown in the monitor's own window.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <frameinput/scripted.h>
 
 #include <chrono>
@@ -26,6 +29,40 @@ bool UsesWayland(const Options &options) {
 #ifdef FRAMEINPUT_MONITOR_WAYLAND
     const char *display = std::getenv("WAYLAND_DISPLAY");
     return !options.x11 && display != nullptr && display[0] != '\0';
+#else
+    (void)options;
+    return false;
+#endif
+}
+
+bool IsSet(const char *variable) {
+    const char *value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+// The evdev library when asked for, or where no display is set and an input device can be read.
+bool UsesEvdev(const Options &options) {
+#ifdef FRAMEINPUT_MONITOR_EVDEV
+    if (options.evdev) {
+        return true;
+    }
+    if (options.x11 || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) {
+        return false;
+    }
+    DIR *folder = opendir("/dev/input");
+    bool readable = false;
+    while (folder != nullptr && !readable) {
+        const dirent *entry = readdir(folder);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string name = entry->d_name;
+        readable = name.rfind("event", 0) == 0 && access(("/dev/input/" + name).c_str(), R_OK) == 0;
+    }
+    if (folder != nullptr) {
+        closedir(folder);
+    }
+    return readable;
 #else
     (void)options;
     return false;
@@ -94,13 +131,26 @@ private:
 };
 
 bool CLiveSource::Open(const Options &options, std::string &error) {
-    const bool wayland = UsesWayland(options);
-    m_window = OpenLiveWindow(wayland, error);
+    const bool evdev = UsesEvdev(options);
+    const bool wayland = !evdev && UsesWayland(options);
+    const char *native = NativeLibrary(wayland);
+#ifdef FRAMEINPUT_MONITOR_EVDEV
+    if (evdev) {
+        m_window = OpenConsoleWindow();
+        native = FRAMEINPUT_MONITOR_EVDEV_LIBRARY;
+    } else
+#endif
+    {
+        if (options.evdev) {
+            error = "no evdev library: this monitor was built without it";
+            return false;
+        }
+        m_window = OpenLiveWindow(wayland, error);
+    }
     if (m_window == nullptr) {
         return false;
     }
-    if (!m_library.Open(options.library.empty() ? NativeLibrary(wayland) : options.library,
-                        error)) {
+    if (!m_library.Open(options.library.empty() ? native : options.library, error)) {
         error = "no native platform library: " + error;
         return false;
     }

@@ -54,6 +54,10 @@ public:
 // when no display serves (or this build has no window system).
 std::unique_ptr<ILiveWindow> OpenX11Window(std::string &error);
 
+// The terminal alone, for the evdev library: no display, handles that are tokens. Only in a build
+// with that library (FRAMEINPUT_MONITOR_EVDEV).
+std::unique_ptr<ILiveWindow> OpenConsoleWindow();
+
 // A window on the Wayland display that WAYLAND_DISPLAY names, for the Wayland library; null with
 // one line saying why. Only in a build with Wayland (FRAMEINPUT_MONITOR_WAYLAND).
 std::unique_ptr<ILiveWindow> OpenWaylandWindow(std::string &error);

@@ -22,6 +22,8 @@ const char kUsage[] =
     "  --json                   one JSON object per frame instead of lines for people\n"
     "  --library PATH           load this frameinput library instead of the built one\n"
     "  --x11                    read live input on X11 even where WAYLAND_DISPLAY is set\n"
+    "  --evdev                  read live input from /dev/input, with no display (the default\n"
+    "                           where neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
     "  --help                   show this\n";
 
 namespace {
@@ -124,6 +126,8 @@ bool ParseOptions(int argc, char **argv, Options &options, bool &help, std::stri
             options.json = true;
         } else if (option == "--x11") {
             options.x11 = true;
+        } else if (option == "--evdev") {
+            options.evdev = true;
         } else if (!TakesValue(option)) {
             error = "unknown option '" + option + "' (--help lists the options)";
             return false;

@@ -21,6 +21,7 @@ struct Options {
     float sensitivity[3] = {1.0f, 1.0f, 1.0f};
     bool json = false;
     bool x11 = false;
+    bool evdev = false;
 };
 
 // Fills `options`; returns false with the one line that says what is wrong.
