@@ -52,7 +52,8 @@ rm -rf "$xvfb_work"
 fuzzer=$build/recording_parser_fuzz
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -Iinclude -Isrc tests/fuzz/recording_parser_fuzz.cpp src/platform/scripted/replay_parser.cpp \
-    src/platform/scripted/replay.cpp src/platform/scripted/scripted_platform.cpp -o "$fuzzer"
+    src/platform/scripted/replay.cpp src/platform/scripted/scripted_platform.cpp \
+    src/platform/emulated/emulated_directinput.cpp -o "$fuzzer"
 corpus=$build/fuzz-corpus
 mkdir -p "$corpus"
 "$fuzzer" -max_total_time="${FRAMEINPUT_FUZZ_SECONDS:-60}" -max_len=16384 -timeout=10 \
