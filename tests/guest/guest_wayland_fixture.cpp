@@ -37,14 +37,14 @@ std::string BarrierBindings() {
 } // namespace
 
 CGuestWaylandFixture::CGuestWaylandFixture()
-    : CSwayFixture("sway in the guest",
-                   {kNoBackgroundInput,
-                    kNoKeyboardHold,
-                    kNoRivalHold,
-                    {Capability::FractionalMotion, "a mouse's relative axes move by whole units"},
-                    {Capability::SmoothScrolling,
-                     "a wheel, even a high-resolution one, does not scroll as a touchpad does"}},
-                   BarrierBindings()) {}
+    : CGuestInjected("sway in the guest",
+                     {kNoBackgroundInput,
+                      kNoKeyboardHold,
+                      kNoRivalHold,
+                      {Capability::FractionalMotion, "a mouse's relative axes move by whole units"},
+                      {Capability::SmoothScrolling,
+                       "a wheel, even a high-resolution one, does not scroll as a touchpad does"}},
+                     BarrierBindings()) {}
 
 bool CGuestWaylandFixture::StartServer(std::string *reason) {
     if (!m_devices.Create(reason) || !m_seatd.Start(reason) || !CSwayFixture::StartServer(reason)) {

@@ -27,12 +27,12 @@ template <class T> std::unique_ptr<T, decltype(&std::free)> Owned(T *reply) {
 } // namespace
 
 CGuestX11Fixture::CGuestX11Fixture()
-    : CXvfbFixture("X.org in the guest",
-                   {{Capability::FractionalMotion, "a mouse's relative axes move by whole units"},
-                    {Capability::SmoothScrolling,
-                     "a wheel, even a high-resolution one, does not scroll as a touchpad does"}},
-                   {"Xorg", "-config", FRAMEINPUT_GUEST_XORG_CONF, "-noreset", "-nolisten", "tcp",
-                    "-logfile", LogPath()}) {}
+    : CGuestInjected("X.org in the guest",
+                     {{Capability::FractionalMotion, "a mouse's relative axes move by whole units"},
+                      {Capability::SmoothScrolling,
+                       "a wheel, even a high-resolution one, does not scroll as a touchpad does"}},
+                     {"Xorg", "-config", FRAMEINPUT_GUEST_XORG_CONF, "-noreset", "-nolisten", "tcp",
+                      "-logfile", LogPath()}) {}
 
 CGuestX11Fixture::~CGuestX11Fixture() { StopServer(); }
 

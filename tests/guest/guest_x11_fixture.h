@@ -5,15 +5,14 @@
 
 #include <xcb/xcb.h>
 
-#include <cmath>
 #include <string>
 
-#include "guest_devices.h"
+#include "guest_injected.h"
 #include "xvfb_fixture.h"
 
 namespace frameinput::testing {
 
-class CGuestX11Fixture : public CXvfbFixture, public IGuestFixture {
+class CGuestX11Fixture : public CGuestInjected<CXvfbFixture> {
 public:
     CGuestX11Fixture();
     ~CGuestX11Fixture() override;
@@ -21,29 +20,16 @@ public:
     bool StartServer(std::string *reason) override;
     void StopServer() override;
 
-    void PressKey(uint32_t evdevCode) override { m_devices.PressKey(evdevCode); }
-    void ReleaseKey(uint32_t evdevCode) override { m_devices.ReleaseKey(evdevCode); }
-    void PressButton(int index) override { m_devices.PressButton(LinuxButtonCode(index)); }
-    void ReleaseButton(int index) override { m_devices.ReleaseButton(LinuxButtonCode(index)); }
-    void MoveBy(double dx, double dy) override {
-        m_devices.MoveBy(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
-    }
-    void Scroll(int notches) override { m_devices.Scroll(notches); }
-    void MoveAbsolute(double x, double y) override { m_devices.MoveAbsolute(x, y); }
     // Every device's events have reached the server's clients: the barrier's key was seen.
     bool Sync() override;
 
-    CGuestDevices &Devices() override { return m_devices; }
-
 private:
-    bool InjectsAbsolute() const override { return true; }
     // Waits until the server lists every device, then floats the barrier, so that only this
     // fixture sees its key.
     bool WatchDevices(std::string *reason);
     // Sends the barrier's key and waits until it is seen.
     bool PassBarrier();
 
-    CGuestDevices m_devices;
     xcb_connection_t *m_watch = nullptr;
     uint16_t m_barrierDevice = 0;
     uint8_t m_inputOpcode = 0;
