@@ -473,7 +473,8 @@ def ParseOptions():
     parser.add_argument("--env", action="append", default=[])
     parser.add_argument("--gtest", action="store_true")
     parser.add_argument("--timeout", type=int, default=900)
-    parser.add_argument("--cpus", type=int, default=2 if (os.cpu_count() or 1) > 2 else 1)
+    # The processors this runner may use, as taskset or a container limits them.
+    parser.add_argument("--cpus", type=int, default=2 if len(os.sched_getaffinity(0)) > 2 else 1)
     parser.add_argument("--slots")
     parser.add_argument("command", nargs="+")
     return parser.parse_args()
