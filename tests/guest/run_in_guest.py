@@ -8,7 +8,9 @@ TCG, with this machine's root file system as its own root, read-only and under a
 every host path, the build tree included, is the same path in the guest, and whatever the guest
 writes is gone at power-off. In the guest /dev/input and /dev/uinput exist, udev runs (libinput
 needs its properties), and /tmp, /run and /dev/shm are tmpfs of the guest's own, so no X socket or
-runtime folder of the host is seen there.
+runtime folder of the host is seen there. A folder right under the host's /tmp that holds the
+working directory, the command, an absolute argument or this script (a clone built in /tmp) is
+bound into the guest's /tmp again.
 
 The command runs in the guest in the caller's working directory, with the caller's PATH, and
 FRAMEINPUT_GUEST=1 in its environment. Options:
@@ -187,8 +189,30 @@ echo "frameinput-guest: switch_root failed"
         output.write(archive.Bytes())
 
 
-def Stage2():
+def HostTmpFolders(command):
+    """The folders right under the host's /tmp that the job needs (a build or source tree there):
+    the guest's own /tmp would hide them, so they are bound into it again."""
+    paths = [os.getcwd(), os.path.dirname(os.path.abspath(__file__))]
+    paths += [os.path.abspath(argument) for argument in command if argument.startswith("/")]
+    resolved = shutil.which(command[0]) if command else None
+    if resolved:
+        paths.append(resolved)
+    folders = []
+    for path in paths:
+        parts = os.path.realpath(path).split("/")
+        if len(parts) > 2 and parts[1] == "tmp" and not parts[2].startswith(".X11"):
+            folder = "/tmp/" + parts[2]
+            if folder not in folders and os.path.isdir(folder):
+                folders.append(folder)
+    return folders
+
+
+def Stage2(tmpFolders):
     """What the guest runs once it is in the host's root: its own mounts and udev, then the job."""
+    binds = "".join(
+        "mkdir -p %s && mount --bind /run/host-tmp/%s %s\n"
+        % (shlex.quote(folder), shlex.quote(folder[len("/tmp/"):]), shlex.quote(folder))
+        for folder in tmpFolders)
     return f"""#!/bin/sh
 mount -t proc proc /proc
 mount -t sysfs sys /sys
@@ -197,7 +221,10 @@ mkdir -p /dev/pts /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs -o mode=1777 shm /dev/shm
 mount -t tmpfs -o mode=0755 run /run
+mkdir /run/host-tmp
+mount --bind /tmp /run/host-tmp
 mount -t tmpfs -o mode=1777 tmp /tmp
+{binds}umount -l /run/host-tmp
 hostname frameinput-guest
 # The uinput devices of the tests (named "frameinput ...") send exact button transitions, which
 # libinput's debouncing would hold back on a timer, past any barrier.
@@ -505,7 +532,7 @@ def main():
         initramfs = os.path.join(run, "initramfs.cpio")
         BuildInitramfs(initramfs, version)
         with open(os.path.join(share, "stage2.sh"), "w") as script:
-            script.write(Stage2())
+            script.write(Stage2(HostTmpFolders(options.command)))
         with open(os.path.join(share, "job.sh"), "w") as script:
             script.write(JobScript(options, command))
         deadline = time.monotonic() + options.timeout
