@@ -158,9 +158,9 @@ void CX11WindowSystem::NoteDeviceChanges(const xcb_ge_generic_event_t *event) {
     } else {
         const auto *change = reinterpret_cast<const xcb_input_device_changed_event_t *>(event);
         if (change->reason == XCB_INPUT_CHANGE_REASON_SLAVE_SWITCH) {
-            // The master pointer follows another device from here: the one it follows now has
-            // not been watched by the server meanwhile (Xwayland's absolute pointer reports only
-            // where the pointer came back), so its next position is not motion.
+            // Another device moved the pointer since this one last did: this one's next position
+            // places the pointer anew, away from wherever the other left it, so the change from
+            // its own last position is not the pointer's movement.
             m_motion.Restart(change->sourceid);
         } else {
             m_motion.Await(change->deviceid);
