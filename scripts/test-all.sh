@@ -39,9 +39,10 @@ build_and_test() {
 
 step_suite() {
     # Both native Linux libraries, Xvfb, headless sway and its Xwayland, mutter and KWin for their
-    # tests, the example hosts' window libraries, the monitor's font.
+    # tests, the QEMU guest with X.org and seatd for the tests on real kernel devices, the example
+    # hosts' window libraries, the monitor's font. (The sanitized build has no guest tests.)
     install_packages build tests bench x11 wayland xvfb xtest sway xwayland desktops mutter kwin \
-        examples monitor packaging
+        guest examples monitor packaging
     build_and_test build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAMEINPUT_BUILD_BENCH=ON
 }
 

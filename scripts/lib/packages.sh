@@ -23,6 +23,11 @@ declare -A FRAMEINPUT_PACKAGE_GROUPS=(
     [sway]="libxkbcommon-dev xkb-data sway"
     # sway's X server, for the X11 library's tests under Xwayland.
     [xwayland]="xwayland"
+    # A QEMU guest for the tests that need real kernel input devices: Debian's kernel booted under
+    # TCG from a busybox initramfs (modprobe reads its module order), udev inside, and X.org on
+    # the dummy video driver with the libinput driver, and seatd for sway there.
+    [guest]="qemu-system-x86 linux-image-amd64 busybox-static kmod udev xserver-xorg-core
+        xserver-xorg-input-libinput xserver-xorg-video-dummy seatd"
     # What the GNOME and KDE compositors' tests share: a session bus of their own (dbus-daemon),
     # and the client the tests speak to it with (sd-bus).
     [desktops]="dbus-daemon libsystemd-dev"

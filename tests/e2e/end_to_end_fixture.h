@@ -37,6 +37,8 @@ enum class Capability {
     // The pointer stopped at the screen's edge, so that however far it moves it stays over the
     // host's window.
     PointerStopsAtEdge,
+    // A pointing device with absolute axes, as a tablet or a virtual machine's pointer has.
+    AbsolutePointer,
 };
 
 enum class HeldDevice { Keyboard, Mouse };
@@ -84,6 +86,13 @@ public:
     // Whole wheel notches in DirectInput's sense: positive rolls away from the user (see
     // Capability::WheelNotches).
     virtual void Scroll(int notches) = 0;
+    // An absolute pointing device moved to `x` and `y`, fractions of its axes' ranges from 0 to
+    // 1, which span the screen; its first move puts it where the pointer is, at the screen's
+    // centre (see Capability::AbsolutePointer).
+    virtual void MoveAbsolute(double x, double y) = 0;
+    // The screen's size in pixels.
+    virtual int ScreenWidth() const { return 1024; }
+    virtual int ScreenHeight() const { return 768; }
     // Scrolling with no notch, as a touchpad's, by `distance` in Wayland's units of
     // wl_pointer.axis: 10 is one notch's worth on the libraries' scale. Positive is away from the
     // user, as for Scroll (see Capability::SmoothScrolling).

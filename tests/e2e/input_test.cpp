@@ -1,6 +1,7 @@
 // Keys, buttons, motion and the wheel through the public interface, injected on a real server.
 #include <linux/input-event-codes.h>
 
+#include <array>
 #include <ostream>
 #include <vector>
 
@@ -151,6 +152,33 @@ TEST_F(CEndToEndTest, FractionsLeftOverAreCarriedToTheNextUpdate) {
     // However the library rounds a part, the parts add up to the whole.
     EXPECT_EQ(first[0] + second[0], 2);
     EXPECT_EQ(first[1] + second[1], -3);
+}
+
+// An absolute device's motion is relative motion in screen pixels: the change of its axes scaled
+// from their range to the screen, with nothing for where the device was before its first event.
+TEST_F(CEndToEndTest, AbsolutePointerMovesByItsChangeScaledToTheScreen) {
+    FRAMEINPUT_REQUIRE_CAPABILITY(Capability::AbsolutePointer);
+    ASSERT_EQ(AcquireMouse(), S_OK);
+    Fixture().MoveAbsolute(0.5, 0.5);
+    Sync();
+    const Deltas first = ReadMouse().deltas;
+    EXPECT_NEAR(first[0], 0, 1) << "the device's first event moved the pointer";
+    EXPECT_NEAR(first[1], 0, 1) << "the device's first event moved the pointer";
+    const std::array<double, 2> path[] = {{0.55, 0.5}, {0.6, 0.44}, {0.57, 0.45}, {0.45, 0.58}};
+    std::array<double, 2> from = {0.5, 0.5};
+    std::array<double, 2> expected = {0, 0};
+    std::array<int32_t, 2> moved = {0, 0};
+    for (const auto &to : path) {
+        Fixture().MoveAbsolute(to[0], to[1]);
+        Sync();
+        const Deltas deltas = ReadMouse().deltas;
+        moved = {moved[0] + deltas[0], moved[1] + deltas[1]};
+        expected = {expected[0] + (to[0] - from[0]) * Fixture().ScreenWidth(),
+                    expected[1] + (to[1] - from[1]) * Fixture().ScreenHeight()};
+        from = to;
+        EXPECT_NEAR(moved[0], expected[0], 1) << "at " << to[0] << ", " << to[1];
+        EXPECT_NEAR(moved[1], expected[1], 1) << "at " << to[0] << ", " << to[1];
+    }
 }
 
 TEST_F(CEndToEndTest, WheelNotchesAreMultiplesOf120AwayPositive) {

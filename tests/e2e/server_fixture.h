@@ -25,8 +25,14 @@ public:
                 return lack.reason;
             }
         }
+        if (capability == Capability::AbsolutePointer && !InjectsAbsolute()) {
+            return "its injector has no absolute pointing device";
+        }
         return nullptr;
     }
+
+    // Not applicable where InjectsAbsolute() is false (Capability::AbsolutePointer).
+    void MoveAbsolute(double, double) override {}
 
     void KillServer() override { Process().Kill(); }
     void PauseServer() override { Process().Pause(); }
@@ -37,6 +43,8 @@ protected:
         : m_name(name), m_lacks(lacks) {}
 
     virtual CServerProcess &Process() = 0;
+    // Whether MoveAbsolute moves a device of its own.
+    virtual bool InjectsAbsolute() const { return false; }
 
 private:
     const char *m_name;

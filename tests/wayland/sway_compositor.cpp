@@ -39,7 +39,7 @@ constexpr const char kConfig[] = "output HEADLESS-1 resolution 1024x768 position
                                  "focus_follows_mouse no\n"
                                  "seat * pointer_constraint enable\n";
 
-[[noreturn]] void RunSway(const std::string &folder, pid_t parent) {
+[[noreturn]] void RunSway(const std::string &folder, pid_t parent, bool kernelDevices) {
     RedirectOutput(folder + "/" + kLogFile);
     if (geteuid() == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedGroup) != 0 ||
@@ -58,13 +58,14 @@ constexpr const char kConfig[] = "output HEADLESS-1 resolution 1024x768 position
     const std::string home = "HOME=" + folder;
     const std::string config = folder + "/config";
     // A clean environment, so that no display of the caller's leaks in.
-    const char *environment[] = {"PATH=/usr/local/bin:/usr/bin:/bin",
-                                 runtime.c_str(),
-                                 home.c_str(),
-                                 "WLR_BACKENDS=headless",
-                                 "WLR_LIBINPUT_NO_DEVICES=1",
-                                 "WLR_RENDERER=pixman",
-                                 nullptr};
+    const char *environment[] = {
+        "PATH=/usr/local/bin:/usr/bin:/bin",
+        runtime.c_str(),
+        home.c_str(),
+        "WLR_RENDERER=pixman",
+        kernelDevices ? "WLR_BACKENDS=headless,libinput" : "WLR_BACKENDS=headless",
+        kernelDevices ? "LIBSEAT_BACKEND=seatd" : "WLR_LIBINPUT_NO_DEVICES=1",
+        nullptr};
     const char *arguments[] = {"sway", "--config", config.c_str(), nullptr};
     execvpe("sway", const_cast<char *const *>(arguments), const_cast<char *const *>(environment));
     std::perror("sway");
@@ -112,7 +113,7 @@ bool CSwayCompositor::Start(std::string *reason) {
     const pid_t parent = getpid();
     const pid_t pid = Spawn();
     if (pid == 0) {
-        RunSway(m_runtimeDirectory, parent);
+        RunSway(m_runtimeDirectory, parent, m_kernelDevices);
     }
     if (pid < 0) {
         close(watch);
@@ -158,6 +159,7 @@ bool CSwayCompositor::WriteConfig(std::string *reason) {
     // sway runs this once its backend is up: the readiness signal, with both socket names.
     // Xwayland starts at its first client; DISPLAY is set before sway runs this.
     config << (m_xwayland ? "xwayland enable\n" : "xwayland disable\n") << kConfig
+           << (m_kernelDevices ? "input type:pointer accel_profile flat\n" : "") << m_extraConfig
            << "exec echo \"$WAYLAND_DISPLAY $SWAYSOCK" << (m_xwayland ? " $DISPLAY" : "") << "\" > "
            << readyPath << "\n";
     config.close();

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 
 #include "../support/server_process.h"
 
@@ -12,8 +13,14 @@ namespace frameinput::testing {
 
 class CSwayCompositor : public CServerProcess {
 public:
-    // With `xwayland`, sway runs an X server for X clients too: see XDisplay.
-    explicit CSwayCompositor(bool xwayland = false) : m_xwayland(xwayland) {}
+    // With `xwayland`, sway runs an X server for X clients too: see XDisplay. With
+    // `kernelDevices`, its input is the machine's evdev devices, through libinput on a seat of
+    // seatd's (which must run), with flat acceleration, and `extraConfig` is added to its
+    // configuration.
+    explicit CSwayCompositor(bool xwayland = false, bool kernelDevices = false,
+                             std::string extraConfig = "")
+        : m_xwayland(xwayland), m_kernelDevices(kernelDevices),
+          m_extraConfig(std::move(extraConfig)) {}
     ~CSwayCompositor();
 
     // Starts it and waits until its backend is up; false, with the reason, if it cannot.
@@ -46,6 +53,8 @@ private:
     std::string m_swaySocket;
     std::string m_xDisplay;
     bool m_xwayland;
+    bool m_kernelDevices;
+    std::string m_extraConfig;
 };
 
 } // namespace frameinput::testing

@@ -18,6 +18,10 @@ std::string FocusCommand(const char *appId) {
 CSwayFixture::CSwayFixture()
     : CInjectedFixture("sway", {kNoBackgroundInput, kNoKeyboardHold, kNoRivalHold}) {}
 
+CSwayFixture::CSwayFixture(const char *name, std::initializer_list<Lack> lacks,
+                           const std::string &config)
+    : CInjectedFixture(name, lacks), m_sway(false, true, config) {}
+
 void CSwayFixture::StopServer() {
     m_other.reset();
     m_injector.reset();

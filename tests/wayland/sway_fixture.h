@@ -3,7 +3,9 @@
 // whole test.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "injected_fixture.h"
 #include "sway_compositor.h"
@@ -41,6 +43,11 @@ public:
     // For the checks only Wayland has, and the harness's own.
     CSwayCompositor &Compositor() { return m_sway; }
     CHostWindow &Host() { return *m_host; }
+
+protected:
+    // sway on the machine's kernel devices, with `config` added to its configuration (see
+    // CSwayCompositor), and what it lacks beside sway's own.
+    CSwayFixture(const char *name, std::initializer_list<Lack> lacks, const std::string &config);
 
 private:
     CServerProcess &Process() override { return m_sway; }

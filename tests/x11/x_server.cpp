@@ -18,7 +18,7 @@ namespace {
 constexpr int kDisplayDescriptor = 3;
 constexpr int kStartTimeoutMilliseconds = 20000;
 
-[[noreturn]] void RunXvfb(int displayPipe) {
+[[noreturn]] void RunXvfb(int displayPipe, const std::vector<std::string> &command) {
     // A test process that dies takes its server with it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (displayPipe != kDisplayDescriptor) {
@@ -31,8 +31,19 @@ constexpr int kStartTimeoutMilliseconds = 20000;
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
     }
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0",
-           "1024x768x24", static_cast<char *>(nullptr));
+    if (command.empty()) {
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0",
+               "1024x768x24", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::vector<char *> arguments;
+    for (const std::string &argument : command) {
+        arguments.push_back(const_cast<char *>(argument.c_str()));
+    }
+    char displayfd[] = "-displayfd";
+    char descriptor[] = "3";
+    arguments.insert(arguments.end(), {displayfd, descriptor, nullptr});
+    execvp(arguments[0], arguments.data());
     _exit(127);
 }
 
@@ -51,7 +62,7 @@ bool CXvfbServer::Start(std::string *reason) {
         if (fds[1] == kDisplayDescriptor) {
             fcntl(fds[1], F_SETFD, 0);
         }
-        RunXvfb(fds[1]);
+        RunXvfb(fds[1], m_command);
     }
     close(fds[1]);
     if (pid < 0) {
@@ -71,7 +82,8 @@ bool CXvfbServer::Start(std::string *reason) {
     close(fds[0]);
     if (number.empty()) {
         Kill();
-        *reason = "Xvfb could not be started (is the xvfb package installed?)";
+        *reason = m_command.empty() ? "Xvfb could not be started (is the xvfb package installed?)"
+                                    : m_command[0] + " could not be started";
         return false;
     }
     m_display = ":" + number;

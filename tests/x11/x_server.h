@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -19,12 +21,15 @@ namespace frameinput::testing {
 class CXvfbServer : public CServerProcess {
 public:
     CXvfbServer() = default;
+    // Another X server that takes Xvfb's -displayfd: its program and arguments before that.
+    explicit CXvfbServer(std::vector<std::string> command) : m_command(std::move(command)) {}
 
     // Starts it and waits until it accepts connections; false, with the reason, if it cannot.
     bool Start(std::string *reason);
     const std::string &Display() const { return m_display; }
 
 private:
+    std::vector<std::string> m_command;
     std::string m_display;
 };
 

@@ -1,6 +1,7 @@
 #include "xvfb_fixture.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace frameinput::testing {
 
@@ -23,6 +24,10 @@ CXvfbFixture::CXvfbFixture()
                      {{Capability::FractionalMotion, "XTest moves the pointer by whole pixels"},
                       {Capability::SmoothScrolling,
                        "XTest scrolls only by whole notches, as buttons 4 and 5"}}) {}
+
+CXvfbFixture::CXvfbFixture(const char *name, std::initializer_list<Lack> lacks,
+                           std::vector<std::string> server)
+    : CServerFixture(name, lacks), m_server(std::move(server)) {}
 
 bool CXvfbFixture::StartServer(std::string *reason) {
     if (!m_server.Start(reason)) {

@@ -2,7 +2,10 @@
 // injected through XTest by a second client.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "e2e/server_fixture.h"
 #include "x_server.h"
@@ -48,6 +51,11 @@ public:
     const CXvfbServer &Server() const { return m_server; }
     CXClient &Client() { return *m_client; }
     xcb_window_t HostWindow() const { return m_window; }
+
+protected:
+    // Another X server in Xvfb's place (see CXvfbServer), with what it lacks.
+    CXvfbFixture(const char *name, std::initializer_list<Lack> lacks,
+                 std::vector<std::string> server);
 
 private:
     CServerProcess &Process() override { return m_server; }
