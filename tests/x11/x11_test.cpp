@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <xcb/xinput.h>
+
 #include "e2e/end_to_end_test.h"
 #include "xvfb_fixture.h"
 
@@ -15,6 +17,37 @@ namespace {
 class CX11Test : public CFixtureTest<CXvfbFixture> {
 protected:
     CXClient &Client() const { return Own().Client(); }
+
+    // Detaches every slave pointer that can be (not XTest's) and attaches it again, in one
+    // hierarchy change; false if there is none.
+    bool ReattachSlavePointers() {
+        xcb_connection_t *connection = Client().Handle();
+        xcb_input_xi_query_device_reply_t *devices = xcb_input_xi_query_device_reply(
+            connection, xcb_input_xi_query_device(connection, XCB_INPUT_DEVICE_ALL), nullptr);
+        std::vector<xcb_input_attach_slave_t> changes;
+        for (auto info = xcb_input_xi_query_device_infos_iterator(devices);
+             devices != nullptr && info.rem > 0; xcb_input_xi_device_info_next(&info)) {
+            const std::string name(xcb_input_xi_device_info_name(info.data),
+                                   xcb_input_xi_device_info_name_length(info.data));
+            if (info.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER &&
+                name.find("XTEST") == std::string::npos) {
+                // A detachment has the attachment's layout, with no master.
+                changes.push_back(
+                    {XCB_INPUT_HIERARCHY_CHANGE_TYPE_DETACH_SLAVE, 2, info.data->deviceid, 0});
+                changes.push_back({XCB_INPUT_HIERARCHY_CHANGE_TYPE_ATTACH_SLAVE, 2,
+                                   info.data->deviceid, info.data->attachment});
+            }
+        }
+        std::free(devices);
+        if (changes.empty()) {
+            return false;
+        }
+        xcb_input_xi_change_hierarchy(
+            connection, static_cast<uint8_t>(changes.size()),
+            reinterpret_cast<const xcb_input_hierarchy_change_t *>(changes.data()));
+        Client().Sync();
+        return true;
+    }
 };
 
 TEST_F(CX11Test, NoWindowTakesInputFromAnywhere) {
@@ -59,6 +92,20 @@ TEST_F(CX11Test, FocusFollowingThePointerCountsWhileThePointerIsInside) {
     // Focus given to a window elsewhere leaves this one, though the pointer stays in it.
     Client().Focus(other);
     ReadKeys(INPUT_DIERR_OTHERAPPHASPRIO);
+}
+
+// A hierarchy change makes the library ask the server what its devices are, inside a read and
+// without a wait; the mouse moved by XTest, which the change leaves alone, stays exact meanwhile
+// and after the answer.
+TEST_F(CX11Test, MouseStaysExactAcrossAHierarchyChange) {
+    ASSERT_EQ(AcquireMouse(), S_OK);
+    ASSERT_TRUE(ReattachSlavePointers());
+    for (int read = 0; read < 3; ++read) {
+        Client().MoveBy(5, -3);
+        Client().MoveBy(5, -3);
+        Client().Sync();
+        EXPECT_EQ(ReadMouse().deltas, (Deltas{10, -6, 0})) << "read " << read;
+    }
 }
 
 TEST(CX11DisplayTest, NoDisplayFailsCreation) {

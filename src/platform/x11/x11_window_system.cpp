@@ -47,34 +47,6 @@ void ReportButton(IEventSink &sink, uint32_t xButton, bool down, uint32_t serial
     }
 }
 
-// Whether `serial` is `reference` or later, across the wrap of the 32-bit count.
-bool IsAtOrAfter(uint32_t serial, uint32_t reference) {
-    return static_cast<int32_t>(serial - reference) >= 0;
-}
-
-emulated::FixedPoint ToFixedPoint(const xcb_input_fp3232_t &value) {
-    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(value.integral)) << 32 |
-                                value.frac);
-}
-
-void ReportMotion(IEventSink &sink, const xcb_input_raw_motion_event_t &event) {
-    if (event.valuators_len == 0) {
-        return;
-    }
-    // The raw values come packed in the order of the set bits of the valuator mask; x and y are
-    // valuators 0 and 1.
-    const uint32_t *mask = xcb_input_raw_button_press_valuator_mask(&event);
-    const xcb_input_fp3232_t *values = xcb_input_raw_button_press_axisvalues_raw(&event);
-    emulated::FixedPoint motion[2] = {0, 0};
-    int next = 0;
-    for (int axis = 0; axis < 2; ++axis) {
-        if ((mask[0] & (1u << axis)) != 0) {
-            motion[axis] = ToFixedPoint(values[next++]);
-        }
-    }
-    sink.MouseMoved(motion[0], motion[1], event.full_sequence);
-}
-
 } // namespace
 
 CX11WindowSystem *CX11WindowSystem::Open(IEventSink &sink, emulated::OpenFailure *failure) {
@@ -125,6 +97,7 @@ CX11WindowSystem *CX11WindowSystem::Open(IEventSink &sink, emulated::OpenFailure
         connection, xcb_input_xi_get_client_pointer(connection, XCB_NONE), nullptr));
     // 2 is the server's first master pointer, the client pointer of every client until set.
     created->m_pointer = pointer != nullptr && pointer->set ? pointer->deviceid : 2;
+    created->LearnDevices(*screens.data);
     return created;
 }
 
@@ -148,47 +121,65 @@ void CX11WindowSystem::ReadEvents() {
     // Each call takes a queued event if there is one, and reads the socket without blocking only
     // when none is left: an idle read is one system call that finds nothing.
     while (const auto event = Own(xcb_poll_for_event(m_connection))) {
-        // The keymap's reply came before any event the server made after answering it, so it is
-        // in already, and goes first.
-        if (m_keymapAsked && IsAtOrAfter(event->full_sequence, m_keymapRequest)) {
+        // A reply goes in the stream before the events that came after it.
+        if (m_keymapReply.DueBy(event->full_sequence)) {
             TakeKeymap();
+        }
+        if (m_devicesReply.DueBy(event->full_sequence)) {
+            TakeDevices();
         }
         Dispatch(event.get());
     }
-    if (m_keymapAsked) {
+    if (m_keymapReply.Asked()) {
         TakeKeymap();
     }
+    if (m_devicesReply.Asked()) {
+        TakeDevices();
+    }
+}
+
+void CAwaitedReply::Ask(xcb_connection_t *connection, uint32_t request) {
+    if (m_asked) {
+        xcb_discard_reply(connection, m_request);
+    }
+    m_request = request;
+    m_asked = true;
+    // Sent now, so that the reply can be there by the next read.
+    xcb_flush(connection);
+}
+
+bool CAwaitedReply::Take(xcb_connection_t *connection, void **answer) {
+    *answer = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    if (xcb_poll_for_reply(connection, m_request, answer, &error) == 0) {
+        return false;
+    }
+    m_asked = false;
+    std::free(error);
+    return true;
 }
 
 void CX11WindowSystem::AskKeymap() {
     CPipeSignalGuard guard;
-    if (m_keymapAsked) {
-        xcb_discard_reply(m_connection, m_keymapRequest);
-    }
-    m_keymapRequest = xcb_query_keymap(m_connection).sequence;
-    m_keymapAsked = true;
-    // Sent now, so that the reply can be there by the next read.
-    xcb_flush(m_connection);
+    m_keymapReply.Ask(m_connection, xcb_query_keymap(m_connection).sequence);
 }
 
 void CX11WindowSystem::TakeKeymap() {
     void *answer = nullptr;
-    xcb_generic_error_t *error = nullptr;
-    if (xcb_poll_for_reply(m_connection, m_keymapRequest, &answer, &error) == 0) {
+    if (!m_keymapReply.Take(m_connection, &answer)) {
         return;
     }
-    m_keymapAsked = false;
-    std::free(error);
     const auto keymap = Own(static_cast<xcb_query_keymap_reply_t *>(answer));
+    const uint32_t request = m_keymapReply.Request();
     // A keymap older than the one a seed took tells nothing new.
-    if (keymap == nullptr || !IsAtOrAfter(m_keymapRequest, m_keysSerial)) {
+    if (keymap == nullptr || !IsAtOrAfter(request, m_keysSerial)) {
         return;
     }
     // Only keys that went up: a key the server holds down meanwhile sends its release as usual.
     for (uint32_t keycode = 0; keycode < 256; ++keycode) {
         const uint8_t bit = static_cast<uint8_t>(1u << (keycode % 8));
         if ((m_keysDown[keycode / 8] & bit) != 0 && (keymap->keys[keycode / 8] & bit) == 0) {
-            NoteKey(keycode, false, m_keymapRequest);
+            NoteKey(keycode, false, request);
         }
     }
 }
@@ -223,6 +214,14 @@ void CX11WindowSystem::Dispatch(const xcb_generic_event_t *event) {
         }
         break;
     }
+    case XCB_CONFIGURE_NOTIFY: {
+        // The root window takes the size that RandR gives the screen.
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (configure->window == m_root) {
+            m_motion.SetScreen(configure->width, configure->height);
+        }
+        break;
+    }
     case XCB_DESTROY_NOTIFY:
         m_sink.WindowDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
         break;
@@ -250,7 +249,11 @@ void CX11WindowSystem::DispatchInput(const xcb_generic_event_t *event) {
                      raw->full_sequence);
         break;
     case XCB_INPUT_RAW_MOTION:
-        ReportMotion(m_sink, *reinterpret_cast<const xcb_input_raw_motion_event_t *>(event));
+        ReportMotion(*reinterpret_cast<const xcb_input_raw_motion_event_t *>(event));
+        break;
+    case XCB_INPUT_HIERARCHY:
+    case XCB_INPUT_DEVICE_CHANGED:
+        NoteDeviceChanges(generic);
         break;
     default:
         break;
@@ -264,12 +267,21 @@ void CX11WindowSystem::SelectInput(bool keyboard, bool mouse) {
         uint32_t mask;
     } selection = {{XCB_INPUT_DEVICE_ALL_MASTER, 1},
                    (keyboard ? kKeyboardMask : 0) | (mouse ? kMouseMask : 0)};
-    xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
+    const uint32_t selected =
+        xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head).sequence;
+    // Motion selected anew: what absolute devices did meanwhile is unknown.
+    if (mouse && !m_mouseSelected) {
+        m_motion.RestartAll(selected);
+    }
+    m_mouseSelected = mouse;
 }
 
 void CX11WindowSystem::WatchWindow(WindowHandle window, bool watch) {
     CPipeSignalGuard guard;
-    const uint32_t windowMask = watch ? kWindowMask : 0;
+    // The root's size is watched for the absolute devices whatever the host's window is.
+    const uint32_t windowMask =
+        watch ? kWindowMask
+              : (static_cast<xcb_window_t>(window) == m_root ? XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0);
     xcb_change_window_attributes(m_connection, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK,
                                  &windowMask);
 }

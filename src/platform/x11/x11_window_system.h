@@ -16,6 +16,7 @@
 
 #include "platform/emulated/window_system.h"
 #include "platform/linux/evdev_keys.h"
+#include "pointer_motion.h"
 
 namespace frameinput::platform::x11 {
 
@@ -29,6 +30,30 @@ struct CFreeWithC {
 };
 template <class Reply> using COwned = std::unique_ptr<Reply, CFreeWithC>;
 template <class Reply> COwned<Reply> Own(Reply *reply) { return COwned<Reply>(reply); }
+
+inline FixedPoint ToFixedPoint(const xcb_input_fp3232_t &value) {
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(value.integral)) << 32 |
+                                value.frac);
+}
+
+// A reply asked for inside a read and taken by a later read once it has come, with no wait. It
+// comes before any event that the server made after answering it.
+class CAwaitedReply {
+public:
+    // An earlier request's reply, if it is still to come, is thrown away.
+    void Ask(xcb_connection_t *connection, uint32_t request);
+    bool Asked() const { return m_asked; }
+    uint32_t Request() const { return m_request; }
+    // Whether the reply is in already when an event of `serial` has come.
+    bool DueBy(uint32_t serial) const { return m_asked && IsAtOrAfter(serial, m_request); }
+    // True once the reply, or its error, has come; `answer` is then the reply or null, and the
+    // taker's to free.
+    bool Take(xcb_connection_t *connection, void **answer);
+
+private:
+    bool m_asked = false;
+    uint32_t m_request = 0;
+};
 
 // The DirectInput key code of an X keycode, or 0: X keycodes are evdev codes plus 8 under the
 // evdev keymap of Linux X servers.
@@ -74,6 +99,17 @@ private:
     void TakeKeymap();
     void NoteKey(uint32_t xKeycode, bool down, uint32_t serial);
 
+    // What the pointing devices are (x11_devices.cpp): learnt with one query as the connection
+    // opens, and again, without a wait, for the devices that a hierarchy or class change names.
+    void LearnDevices(const xcb_screen_t &screen);
+    void AskDevices();
+    void TakeDevices();
+    void DescribeDevices(const xcb_input_xi_query_device_reply_t &devices, bool awaitedOnly);
+    void DescribeDevice(xcb_input_device_id_t device, xcb_input_device_class_iterator_t classes);
+    int AxisOfLabel(xcb_atom_t label) const;
+    void NoteDeviceChanges(const xcb_ge_generic_event_t *event);
+    void ReportMotion(const xcb_input_raw_motion_event_t &event);
+
     IEventSink &m_sink;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_NONE;
@@ -85,8 +121,12 @@ private:
     // order, from the keymap at serial m_keysSerial and the raw events since.
     uint8_t m_keysDown[32] = {};
     uint32_t m_keysSerial = 0;
-    bool m_keymapAsked = false;
-    uint32_t m_keymapRequest = 0;
+    CAwaitedReply m_keymapReply;
+    // The labels "Abs X", "Rel X", "Abs Y", "Rel Y", XCB_NONE where the server has none.
+    xcb_atom_t m_axisLabels[2][2] = {};
+    CAwaitedReply m_devicesReply;
+    CPointerMotion m_motion;
+    bool m_mouseSelected = false;
 };
 
 // Writing to a connection whose server has gone raises SIGPIPE, which by default ends the
