@@ -3,10 +3,15 @@
 // motion, and reads the keys anew where the kernel dropped events; SDL2 reads them through its
 // dummy video driver's evdev input (SDL_VIDEODRIVER=evdev).
 //
-// The mouse's kernel buffer holds 128 events: 133 motions (266 events with their reports)
-// overflow it before any side reads, as an 8 kHz mouse read once a 60 Hz frame does, so that load
-// measures each side's way through SYN_DROPPED.
+// The kernel sizes each reader's buffer of a device by the events it expects a frame: a plain
+// mouse's holds 127 events, fewer than the 266 of 133 motions with their reports (an 8 kHz mouse
+// read once a 60 Hz frame). The mouse here also declares a multitouch position axis, which it never
+// reports, so that uinput expects 60 events a frame and every reader's buffer holds 511: the
+// motions are all queued when a side reads. With --overflow the mouse is a plain one, its buffer
+// overflows before any side reads, and that load measures each side's way through SYN_DROPPED.
 #include <fcntl.h>
+#include <libevdev/libevdev-uinput.h>
+#include <libevdev/libevdev.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,14 +31,62 @@ namespace {
 
 using testing::CUinputDevice;
 
+// The benchmark's mouse: the test devices' buttons and axes, and with `roomy` the unused axis that
+// gives it the larger buffer.
+class CBenchMouse {
+public:
+    ~CBenchMouse() {
+        if (m_device != nullptr) {
+            libevdev_uinput_destroy(m_device);
+        }
+        libevdev_free(m_description);
+    }
+
+    bool Create(bool roomy, std::string *reason) {
+        m_description = libevdev_new();
+        libevdev_set_name(m_description, "frameinput bench mouse");
+        libevdev_enable_event_type(m_description, EV_KEY);
+        for (unsigned int code = BTN_LEFT; code <= BTN_TASK; ++code) {
+            libevdev_enable_event_code(m_description, EV_KEY, code, nullptr);
+        }
+        libevdev_enable_event_type(m_description, EV_REL);
+        for (unsigned int code : {REL_X, REL_Y, REL_WHEEL}) {
+            libevdev_enable_event_code(m_description, EV_REL, code, nullptr);
+        }
+        if (roomy) {
+            // Without ABS_MT_POSITION_Y udev takes it for no touch device: it stays a mouse.
+            const input_absinfo range = {0, 0, 1023, 0, 0, 0};
+            libevdev_enable_event_code(m_description, EV_ABS, ABS_MT_POSITION_X, &range);
+        }
+        const int status = libevdev_uinput_create_from_device(
+            m_description, LIBEVDEV_UINPUT_OPEN_MANAGED, &m_device);
+        if (status != 0) {
+            *reason = std::string("uinput: ") + std::strerror(-status);
+            return false;
+        }
+        return true;
+    }
+
+    const char *Node() const { return libevdev_uinput_get_devnode(m_device); }
+
+    void Move(int dx) {
+        libevdev_uinput_write_event(m_device, EV_REL, REL_X, dx);
+        libevdev_uinput_write_event(m_device, EV_SYN, SYN_REPORT, 0);
+    }
+
+private:
+    libevdev *m_description = nullptr;
+    libevdev_uinput *m_device = nullptr;
+};
+
 class CEvdevTestbed final : public ITestbed {
 public:
+    explicit CEvdevTestbed(bool overflow) : m_overflow(overflow) {}
+
     bool Start(std::string *reason) override {
         m_keyboard = CUinputDevice::Create(CUinputDevice::Kind::Keyboard,
                                            "frameinput bench keyboard", reason);
-        m_mouse =
-            CUinputDevice::Create(CUinputDevice::Kind::Mouse, "frameinput bench mouse", reason);
-        if (m_keyboard == nullptr || m_mouse == nullptr) {
+        if (m_keyboard == nullptr || !m_mouse.Create(!m_overflow, reason)) {
             return false;
         }
         // SDL2 finds its devices by the properties udev gives them.
@@ -50,7 +103,7 @@ public:
     bool FocusHost() override { return true; }
 
     // A write reaches every reader's buffer before it returns: nothing to deliver or wait for.
-    void MovePointer(int dx) override { m_mouse->Frame({{EV_REL, REL_X, dx}}); }
+    void MovePointer(int dx) override { m_mouse.Move(dx); }
     void Deliver() override {}
 
     SDL_SYSWM_TYPE SdlWindowSystem() const override { return SDL_SYSWM_UNKNOWN; }
@@ -68,11 +121,12 @@ public:
     }
 
     const CUinputDevice &Keyboard() const { return *m_keyboard; }
-    const CUinputDevice &Mouse() const { return *m_mouse; }
+    const CBenchMouse &Mouse() const { return m_mouse; }
 
 private:
+    bool m_overflow;
     std::unique_ptr<CUinputDevice> m_keyboard;
-    std::unique_ptr<CUinputDevice> m_mouse;
+    CBenchMouse m_mouse;
 };
 
 class CEvdevFloor final : public ISide {
@@ -81,7 +135,7 @@ public:
 
     bool Open() override {
         m_fds[0] = open(m_testbed.Keyboard().Node().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        m_fds[1] = open(m_testbed.Mouse().Node().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_fds[1] = open(m_testbed.Mouse().Node(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         return m_fds[0] >= 0 && m_fds[1] >= 0;
     }
 
@@ -97,6 +151,8 @@ public:
     bool Update() override {
         return Drain() && Drain(); // the keyboard's, the mouse's
     }
+
+    int64_t Drops() const { return m_drops; }
 
 private:
     // As the library reads: a batch a read, until a short one finds the device empty.
@@ -119,6 +175,7 @@ private:
                     } else if (event.type == EV_SYN && event.code == SYN_DROPPED) {
                         // The kernel dropped events: a reader learns the keys down anew.
                         ioctl(fd, EVIOCGKEY(sizeof m_keys), m_keys);
+                        ++m_drops;
                     }
                 }
                 if (static_cast<size_t>(size) < sizeof m_batch) {
@@ -133,6 +190,7 @@ private:
     int m_fds[2] = {-1, -1};
     input_event m_batch[256];
     int64_t m_motion = 0;
+    int64_t m_drops = 0;
     uint8_t m_keys[KEY_MAX / 8 + 1] = {};
 };
 
@@ -141,8 +199,24 @@ private:
 } // namespace frameinput::bench
 
 int main(int argc, char **argv) {
-    frameinput::bench::CEvdevTestbed testbed;
+    bool overflow = false;
+    int kept = 1;
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--overflow") == 0) {
+            overflow = true;
+        } else {
+            argv[kept++] = argv[index];
+        }
+    }
+    argc = kept;
+    frameinput::bench::CEvdevTestbed testbed(overflow);
     frameinput::bench::CEvdevFloor floor(testbed);
-    return frameinput::bench::RunSideBySide(argc, argv, testbed, floor,
-                                            frameinput::bench::ReadAllocationCount);
+    const int status = frameinput::bench::RunSideBySide(argc, argv, testbed, floor,
+                                                        frameinput::bench::ReadAllocationCount);
+    // What the 133 row measured.
+    std::printf("%s; the floor met SYN_DROPPED %lld times\n",
+                overflow ? "--overflow: a plain mouse, whose buffer 133 motions overflow"
+                         : "a mouse whose buffer holds 133 motions",
+                static_cast<long long>(floor.Drops()));
+    return status;
 }

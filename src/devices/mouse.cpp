@@ -25,6 +25,11 @@ bool AnyButtonDown(const uint8_t (&previous)[kButtonCount],
 } // namespace
 
 int32_t ScaleMotion(int32_t raw, float factor) {
+    // No motion is none at every factor (0 times an infinity or NaN is NaN, which gives 0 too), and
+    // most updates move along one axis or none: those axes need no floating point.
+    if (raw == 0) {
+        return 0;
+    }
     const double product = static_cast<double>(raw) * static_cast<double>(factor);
     // -2^63 <= product < 2^63 is what a signed 64-bit integer holds; NaN fails both tests.
     if (!(product >= -0x1p63 && product < 0x1p63)) {

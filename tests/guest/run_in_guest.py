@@ -380,7 +380,8 @@ def QemuCommand(options, kernel, initramfs, run):
         options.qemu, "-accel", "tcg", "-cpu", "max", "-M", "q35,i8042=off,vmport=off",
         "-m", "1024", "-smp", str(options.cpus), "-display", "none", "-vga", "none",
         "-nodefaults", "-no-reboot", "-kernel", kernel, "-initrd", initramfs,
-        "-append", "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init",
+        # tsc=reliable: clocks read the TSC through the vDSO, as on real hardware, not TCG's HPET.
+        "-append", "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init tsc=reliable",
         "-chardev", "file,id=console,path=" + os.path.join(run, "console.log"),
         "-serial", "chardev:console",
         "-virtfs", "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,"

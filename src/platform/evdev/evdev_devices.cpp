@@ -114,7 +114,9 @@ CEvdevWindowSystem::OpenResult CEvdevWindowSystem::OpenDevice(int number) {
         return OpenResult::Unused;
     }
     epoll_event watch = {};
-    watch.events = EPOLLIN;
+    // Edge-triggered: every drain reads the device empty (or marks it unfinished), so a read
+    // after one that emptied it finds an empty ready list rather than polling the device again.
+    watch.events = EPOLLIN | EPOLLET;
     watch.data.u32 = static_cast<uint32_t>(slot - m_devices);
     if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &watch) != 0) {
         libevdev_free(device);
@@ -153,6 +155,7 @@ void CEvdevWindowSystem::CloseDevice(InputDevice &device) {
         NoteKey(device, code, false);
     }
     // Closing the descriptor takes it out of the epoll set and gives back its grab.
+    m_unfinished &= ~SlotBit(device);
     libevdev_free(device.device);
     close(device.fd);
     device = InputDevice{};
@@ -221,8 +224,9 @@ void CEvdevWindowSystem::Dispatch(InputDevice &device, const input_event &event)
 // One read takes as many events as the batch holds; a shorter read found the device's buffer
 // empty, so the drain ends without the read that would say so.
 void CEvdevWindowSystem::DrainDevice(InputDevice &device) {
-    const bool resume = device.unfinished;
-    device.unfinished = false;
+    const uint32_t bit = SlotBit(device);
+    const bool resume = (m_unfinished & bit) != 0;
+    m_unfinished &= ~bit;
     if (resume && device.resyncing) {
         DrainAfterDrop(device);
         return;
@@ -230,7 +234,11 @@ void CEvdevWindowSystem::DrainDevice(InputDevice &device) {
     for (int reads = 0; reads < kMostReadsPerDrain; ++reads) {
         const ssize_t size = read(device.fd, m_batch, sizeof m_batch);
         if (size < 0) {
-            if (errno == EAGAIN || errno == EINTR) {
+            if (errno == EAGAIN) {
+                break;
+            }
+            if (errno == EINTR) {
+                m_unfinished |= bit;
                 break;
             }
             // ENODEV: unplugged.
@@ -257,7 +265,7 @@ void CEvdevWindowSystem::DrainDevice(InputDevice &device) {
             break;
         }
         if (reads + 1 == kMostReadsPerDrain) {
-            device.unfinished = true;
+            m_unfinished |= bit;
         }
     }
     FlushMotion(device);
@@ -290,9 +298,12 @@ void CEvdevWindowSystem::DrainAfterDrop(InputDevice &device) {
         CloseDevice(device);
         return;
     }
-    // Still dropping: the next read goes on from here.
+    // Still dropping: the next read goes on from here. Any other stop but an empty device leaves
+    // events that no further notice may announce.
     device.resyncing = status == LIBEVDEV_READ_STATUS_SYNC;
-    device.unfinished = device.resyncing;
+    if (status != -EAGAIN) {
+        m_unfinished |= SlotBit(device);
+    }
     FlushMotion(device);
 }
 

@@ -160,12 +160,11 @@ bool CEvdevWindowSystem::OpenAll() {
 void CEvdevWindowSystem::ReadEvents() {
     // The devices a drain left unfinished go on first, once: a drain that stops at its bound
     // here waits for the next read.
-    static_assert(kMostDevices <= 32, "one bit a device");
-    uint32_t resumed = 0;
-    for (int index = 0; index < kMostDevices; ++index) {
-        if (m_devices[index].unfinished && m_devices[index].fd >= 0) {
-            resumed |= 1u << index;
-            DrainDevice(m_devices[index]);
+    const uint32_t resumed = m_unfinished;
+    for (uint32_t left = resumed; left != 0; left &= left - 1) {
+        InputDevice &device = m_devices[__builtin_ctz(left)];
+        if (device.fd >= 0) {
+            DrainDevice(device);
         }
     }
     epoll_event ready[kMostDevices + 2];
@@ -178,7 +177,10 @@ void CEvdevWindowSystem::ReadEvents() {
             hotplug = true;
         } else if (tag == kTerminalTag) {
             terminal = true;
-        } else if (tag < kMostDevices && (resumed & (1u << tag)) == 0 && m_devices[tag].fd >= 0) {
+        } else if (tag < kMostDevices && m_devices[tag].fd >= 0 &&
+                   (resumed & m_unfinished & (1u << tag)) == 0) {
+            // A resumed device that finished is read again: its notice may be of events that
+            // came after that drain, and an edge-triggered notice comes only once.
             DrainDevice(m_devices[tag]);
         }
     }

@@ -40,9 +40,8 @@ struct InputDevice {
     bool mouse;      // has REL_X and REL_Y
     bool hiResWheel; // REL_WHEEL_HI_RES is its wheel, and REL_WHEEL only repeats it
     bool grabbed;
-    bool unfinished;     // the previous read stopped at its bound with events left
-    bool resyncing;      // ...inside libevdev's resynchronisation, which the next read goes on with
-    uint8_t buttonsDown; // bit n: DirectInput's button n
+    bool resyncing;       // the previous read stopped inside libevdev's resynchronisation
+    uint8_t buttonsDown;  // bit n: DirectInput's button n
     uint8_t keysDown[32]; // by evdev code, below 256
     // Motion of the drain under way, reported as it ends.
     int64_t motion[2];
@@ -91,6 +90,8 @@ private:
     void TakeTerminalSwitch();
     bool OnOwnTerminal();
 
+    uint32_t SlotBit(const InputDevice &device) const { return 1u << (&device - m_devices); }
+
     bool WantsGrab(const InputDevice &device) const;
     bool ApplyGrab(InputDevice &device);
 
@@ -105,6 +106,10 @@ private:
     bool m_reporting = false;  // off while the devices are first opened
     bool m_grabs[2] = {false, false}; // by kind: the keyboard's, the mouse's
     uint32_t m_serial = 1;
+    // Bit n: the previous read of device n stopped with events left (at its bound, or in a
+    // resynchronisation), and the next one goes on with it first.
+    uint32_t m_unfinished = 0;
+    static_assert(kMostDevices <= 32, "one bit a device");
     // How many devices hold each DirectInput key and button down.
     uint8_t m_keyHolders[256] = {};
     uint8_t m_buttonHolders[emulated::kMouseButtons] = {};
